@@ -1,0 +1,312 @@
+// Gateway glue every module includes: argument checks that raise clear host
+// errors, result creation, and the wrapper that turns C++ failures into host
+// errors after everything made so far has been destroyed.
+//
+// A module's mexFunction runs in two phases:
+//   1. checks through a Gate. They only read the host arrays; the first
+//      problem raises the host error at once. No object with a destructor
+//      exists yet, so nothing leaks whether the host's error call throws
+//      (Octave) or long-jumps (the stand-in host, some MATLAB releases).
+//   2. run(g, [&] { ... }): views, results, temporaries and the computation.
+//      Host errors are never raised inside it.
+#ifndef NANOMEX_GATEWAY_H
+#define NANOMEX_GATEWAY_H
+
+#include "mex.h"
+#include "nanoMat.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#if defined(_WIN32)
+#  define NANOMEX_ENTRY extern "C" __declspec(dllexport)
+#else
+#  define NANOMEX_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+// Octave puts "name: " in front of every module error it shows; the other
+// hosts show the message as given, so there the glue adds the name itself.
+#if defined(NANOMEX_HOST_OCTAVE)
+#  define NANOMEX_NAME_IN_MESSAGE 0
+#else
+#  define NANOMEX_NAME_IN_MESSAGE 1
+#endif
+
+class Gate {
+public:
+    Gate(const char* module, int nlhs, int nrhs, const mxArray* const* prhs)
+        : module_(module), nlhs_(nlhs), nrhs_(nrhs), prhs_(prhs)
+    {
+    }
+
+    const char* module() const { return module_; }
+
+    // ---- counts ------------------------------------------------------------
+
+    // The caller may ask for at most `most` results.
+    void results(int most) const
+    {
+        if (nlhs_ <= most) return;
+        if (most == 0)
+            fail("nargout", "returns no result, %d requested", nlhs_);
+        fail("nargout", "returns at most %d result%s, %d requested", most, most == 1 ? "" : "s",
+             nlhs_);
+    }
+
+    // At least `least` arguments; `names` lists them for the message.
+    // Further arguments are ignored.
+    void arguments(int least, const char* names) const
+    {
+        if (nrhs_ >= least) return;
+        fail("nargin", "needs %d argument%s (%s), got %d", least, least == 1 ? "" : "s", names,
+             nrhs_);
+    }
+
+    // Whether result slot `slot` (1-based) is to be created: slot 1 always
+    // (it becomes ans), the others when the caller asked for them.
+    bool wants(int slot) const { return slot == 1 || slot <= nlhs_; }
+
+    // ---- classes -----------------------------------------------------------
+
+    // A real, full double array.
+    void realDouble(int pos, const char* name) const
+    {
+        const mxArray* a = arg(pos);
+        if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a))
+            fail(pos, name, "argClass", "must be a real full double array, got %s", kind(a));
+        extents(pos, name);
+    }
+
+    // An int32 array (real, full).
+    void int32(int pos, const char* name) const
+    {
+        const mxArray* a = arg(pos);
+        if (!mxIsInt32(a) || mxIsComplex(a) || mxIsSparse(a))
+            fail(pos, name, "argClass", "must be an int32 array, got %s", kind(a));
+        extents(pos, name);
+    }
+
+    // An int32 setting: a non-empty int32 array whose first element is the value.
+    int int32Setting(int pos, const char* name) const
+    {
+        const mxArray* a = arg(pos);
+        if (!mxIsInt32(a) || mxIsComplex(a) || mxIsSparse(a))
+            fail(pos, name, "argClass", "must be an int32 scalar, got %s", kind(a));
+        if (mxGetNumberOfElements(a) == 0)
+            fail(pos, name, "argSize", "must be an int32 scalar, got an empty array");
+        return *static_cast<const std::int32_t*>(mxGetData(a));
+    }
+
+    // A double setting: a non-empty real double array whose first element is the value.
+    double doubleSetting(int pos, const char* name) const
+    {
+        const mxArray* a = arg(pos);
+        if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a))
+            fail(pos, name, "argClass", "must be a real double scalar, got %s", kind(a));
+        if (mxGetNumberOfElements(a) == 0)
+            fail(pos, name, "argSize", "must be a real double scalar, got an empty array");
+        return *static_cast<const double*>(mxGetData(a));
+    }
+
+    // ---- extents -----------------------------------------------------------
+
+    long long rows(int pos) const { return static_cast<long long>(mxGetM(arg(pos))); }
+    long long columns(int pos) const { return static_cast<long long>(mxGetN(arg(pos))); }
+    long long elements(int pos) const
+    {
+        return static_cast<long long>(mxGetNumberOfElements(arg(pos)));
+    }
+
+    void atLeastElements(int pos, const char* name, long long need, const char* why) const
+    {
+        if (elements(pos) < need)
+            fail(pos, name, "argSize", "needs at least %lld element%s (%s), got %lld", need,
+                 need == 1 ? "" : "s", why, elements(pos));
+    }
+
+    void rowsEqual(int pos, const char* name, long long want, const char* why) const
+    {
+        if (rows(pos) != want)
+            fail(pos, name, "argShape", "needs %lld row%s (%s), got %lld", want,
+                 want == 1 ? "" : "s", why, rows(pos));
+    }
+
+    void columnsEqual(int pos, const char* name, long long want, const char* why) const
+    {
+        if (columns(pos) != want)
+            fail(pos, name, "argShape", "needs %lld column%s (%s), got %lld", want,
+                 want == 1 ? "" : "s", why, columns(pos));
+    }
+
+    void atLeastRows(int pos, const char* name, long long need, const char* why) const
+    {
+        if (rows(pos) < need)
+            fail(pos, name, "argShape", "needs at least %lld row%s (%s), got %lld", need,
+                 need == 1 ? "" : "s", why, rows(pos));
+    }
+
+    void atMostRows(int pos, const char* name, long long most, const char* why) const
+    {
+        if (rows(pos) > most)
+            fail(pos, name, "argShape", "may have at most %lld row%s (%s), got %lld", most,
+                 most == 1 ? "" : "s", why, rows(pos));
+    }
+
+    void atLeastColumns(int pos, const char* name, long long need, const char* why) const
+    {
+        if (columns(pos) < need)
+            fail(pos, name, "argShape", "needs at least %lld column%s (%s), got %lld", need,
+                 need == 1 ? "" : "s", why, columns(pos));
+    }
+
+    void atMostColumns(int pos, const char* name, long long most, const char* why) const
+    {
+        if (columns(pos) > most)
+            fail(pos, name, "argShape", "may have at most %lld column%s (%s), got %lld", most,
+                 most == 1 ? "" : "s", why, columns(pos));
+    }
+
+    // ---- values ------------------------------------------------------------
+
+    // The first n elements of a double label array, truncated toward zero,
+    // lie in 1..k (NaN and infinities are refused).
+    void labelsInRange(int pos, const char* name, long long n, long long k) const
+    {
+        const double* v = static_cast<const double*>(mxGetData(arg(pos)));
+        for (long long t = 0; t < n; ++t) {
+            const double label = v[t];
+            if (!(label >= 1.0 && label < static_cast<double>(k) + 1.0))
+                fail(pos, name, "labelRange",
+                     "element %lld is %g; every label must lie in 1..%lld (one per class)", t + 1,
+                     label, k);
+        }
+    }
+
+    // The first n elements of an int32 array lie in lo..hi.
+    void allInRange(int pos, const char* name, long long n, long long lo, long long hi) const
+    {
+        const std::int32_t* v = static_cast<const std::int32_t*>(mxGetData(arg(pos)));
+        for (long long e = 0; e < n; ++e)
+            if (v[e] < lo || v[e] > hi)
+                fail(pos, name, "indexRange", "element %lld is %d; it must lie in %lld..%lld",
+                     e + 1, static_cast<int>(v[e]), lo, hi);
+    }
+
+    // ---- errors ------------------------------------------------------------
+
+    // Raises nanomex:<module>:<reason> about argument pos.
+    [[noreturn]] void fail(int pos, const char* name, const char* reason, const char* fmt,
+                           ...) const
+#if defined(__GNUC__)
+        __attribute__((format(printf, 5, 6)))
+#endif
+    {
+        char text[512];
+        int n = std::snprintf(text, sizeof text, "argument %d (%s) ", pos, name);
+        if (n < 0 || n >= static_cast<int>(sizeof text)) n = 0;
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(text + n, sizeof text - static_cast<size_t>(n), fmt, ap);
+        va_end(ap);
+        raise(reason, text);
+    }
+
+    // Raises nanomex:<module>:<reason> with a message not about one argument.
+    [[noreturn]] void fail(const char* reason, const char* fmt, ...) const
+#if defined(__GNUC__)
+        __attribute__((format(printf, 3, 4)))
+#endif
+    {
+        char text[512];
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        va_end(ap);
+        raise(reason, text);
+    }
+
+    const mxArray* arg(int pos) const { return prhs_[pos - 1]; }
+
+private:
+    // Rows and columns must fit the 32-bit extents of nanoMat.
+    void extents(int pos, const char* name) const
+    {
+        const long long most = 2147483647LL;
+        if (rows(pos) > most || columns(pos) > most)
+            fail(pos, name, "argSize",
+                 "is %lld x %lld; arrays with 2^31 or more rows or columns are not supported",
+                 rows(pos), columns(pos));
+    }
+
+    // "double", "complex double", "sparse double", "char", ...
+    static const char* kind(const mxArray* a)
+    {
+        if (mxIsSparse(a)) return mxIsComplex(a) ? "a sparse complex array" : "a sparse array";
+        if (mxIsComplex(a)) return mxIsDouble(a) ? "complex double" : "a complex array";
+        return mxGetClassName(a);
+    }
+
+    [[noreturn]] void raise(const char* reason, const char* text) const
+    {
+        char id[128];
+        std::snprintf(id, sizeof id, "nanomex:%s:%s", module_, reason);
+        if (NANOMEX_NAME_IN_MESSAGE)
+            mexErrMsgIdAndTxt(id, "%s: %s", module_, text);
+        else
+            mexErrMsgIdAndTxt(id, "%s", text);
+        std::abort();   // not reached: the host's error call does not return
+    }
+
+    const char* module_;
+    int nlhs_;
+    int nrhs_;
+    const mxArray* const* prhs_;
+};
+
+// A new zero-filled real double m x n result; the standard allocation
+// failure if the host cannot make it.
+inline mxArray* create_double(long long m, long long n)
+{
+    mxArray* a = mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL);
+    if (!a) throw std::bad_alloc();
+    return a;
+}
+
+// A new zero-filled real double array with the dimensions of `like`.
+inline mxArray* create_double_like(const mxArray* like)
+{
+    mxArray* a = mxCreateNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like),
+                                      mxDOUBLE_CLASS, mxREAL);
+    if (!a) throw std::bad_alloc();
+    return a;
+}
+
+// Runs phases 2 to 4 of a call. An allocation failure, or any other C++
+// exception, ends the body (destroying every view and temporary it made) and
+// is then reported through the host: nanomex:outOfMemory or nanomex:internal.
+template <class Body>
+void run(const Gate& g, Body&& body)
+{
+    int failure = 0;
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        failure = 1;
+    } catch (...) {
+        failure = 2;
+    }
+    if (failure == 0) return;
+    const char* id = failure == 1 ? "nanomex:outOfMemory" : "nanomex:internal";
+    const char* what = failure == 1 ? "out of memory" : "internal error";
+    if (NANOMEX_NAME_IN_MESSAGE)
+        mexErrMsgIdAndTxt(id, "%s: %s", g.module(), what);
+    else
+        mexErrMsgIdAndTxt(id, "%s", what);
+    std::abort();
+}
+
+#endif

@@ -1,0 +1,78 @@
+// libmex of the stand-in host: the console, and errors that jump back to
+// the loader that started the call.
+#define NANOHOST_BUILDING_MEX
+#include "nanohost.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+jmp_buf* g_target = nullptr;
+std::string g_console;
+char g_id[256];
+char g_message[2048];
+
+} // namespace
+
+extern "C" {
+
+jmp_buf* nh_set_error_target(jmp_buf* target)
+{
+    jmp_buf* previous = g_target;
+    g_target = target;
+    return previous;
+}
+
+const char* nh_last_error_id(void) { return g_id; }
+const char* nh_last_error_message(void) { return g_message; }
+const char* nh_console(void) { return g_console.c_str(); }
+void nh_console_clear(void) { g_console.clear(); }
+
+int mexPrintf(const char* fmt, ...)
+{
+    char small[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n < 0) return n;
+    if (static_cast<size_t>(n) < sizeof small) {
+        g_console.append(small, static_cast<size_t>(n));
+    } else {
+        std::string big(static_cast<size_t>(n) + 1, '\0');
+        va_start(ap, fmt);
+        std::vsnprintf(&big[0], big.size(), fmt, ap);
+        va_end(ap);
+        g_console.append(big.c_str(), static_cast<size_t>(n));
+    }
+    return n;
+}
+
+[[noreturn]] static void raise(const char* id)
+{
+    std::snprintf(g_id, sizeof g_id, "%s", id ? id : "");
+    if (g_target) longjmp(*g_target, 1);
+    std::fprintf(stderr, "error outside a module call: %s %s\n", g_id, g_message);
+    std::abort();
+}
+
+void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(g_message, sizeof g_message, fmt, ap);
+    va_end(ap);
+    raise(id);
+}
+
+void mexErrMsgTxt(const char* text)
+{
+    std::snprintf(g_message, sizeof g_message, "%s", text ? text : "");
+    raise("");
+}
+
+} // extern "C"

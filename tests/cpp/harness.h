@@ -1,0 +1,171 @@
+// Test harness: host arrays as values, and modules called through the
+// stand-in host's loader exactly as a host calls them.
+#ifndef NANOMEX_TEST_HARNESS_H
+#define NANOMEX_TEST_HARNESS_H
+
+#include "nanohost.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nt {
+
+// An owned host array.
+class Array {
+public:
+    Array() = default;
+    explicit Array(mxArray* a) : a_(a) {}
+    Array(Array&& o) noexcept : a_(o.a_) { o.a_ = nullptr; }
+    Array& operator=(Array&& o) noexcept
+    {
+        if (this != &o) { reset(); a_ = o.a_; o.a_ = nullptr; }
+        return *this;
+    }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    ~Array() { reset(); }
+
+    mxArray* get() const { return a_; }
+    operator const mxArray*() const { return a_; }
+    explicit operator bool() const { return a_ != nullptr; }
+
+    size_t rows() const { return mxGetM(a_); }
+    size_t cols() const { return mxGetN(a_); }
+    size_t numel() const { return mxGetNumberOfElements(a_); }
+    std::vector<size_t> dims() const
+    {
+        const mwSize* d = mxGetDimensions(a_);
+        return std::vector<size_t>(d, d + mxGetNumberOfDimensions(a_));
+    }
+    double* pr() const { return static_cast<double*>(mxGetData(a_)); }
+    int32_t* ir() const { return static_cast<int32_t*>(mxGetData(a_)); }
+    double operator[](size_t e) const { return pr()[e]; }
+    std::vector<double> values() const { return std::vector<double>(pr(), pr() + numel()); }
+    std::vector<int32_t> ints() const { return std::vector<int32_t>(ir(), ir() + numel()); }
+
+    // A deep copy (same class, extents and bytes).
+    Array clone() const
+    {
+        mxArray* c = nh_create_array(mxGetClassID(a_), mxGetNumberOfDimensions(a_),
+                                     mxGetDimensions(a_), mxIsComplex(a_) ? mxCOMPLEX : mxREAL);
+        if (numel()) std::memcpy(mxGetData(c), mxGetData(a_), numel() * mxGetElementSize(a_));
+        return Array(c);
+    }
+    // Same class, extents and bytes as another array.
+    bool sameAs(const Array& o) const
+    {
+        return mxGetClassID(a_) == mxGetClassID(o.a_) && dims() == o.dims() &&
+               (numel() == 0 ||
+                std::memcmp(mxGetData(a_), mxGetData(o.a_), numel() * mxGetElementSize(a_)) == 0);
+    }
+
+private:
+    void reset()
+    {
+        if (a_) mxDestroyArray(a_);
+        a_ = nullptr;
+    }
+    mxArray* a_ = nullptr;
+};
+
+// Double matrix rows x cols from column-major values (zeros when too few).
+inline Array dmat(size_t rows, size_t cols, std::initializer_list<double> v = {})
+{
+    Array a(mxCreateDoubleMatrix(rows, cols, mxREAL));
+    size_t e = 0;
+    for (double x : v) if (e < rows * cols) a.pr()[e++] = x;
+    return a;
+}
+inline Array dmat(size_t rows, size_t cols, const std::vector<double>& v)
+{
+    Array a(mxCreateDoubleMatrix(rows, cols, mxREAL));
+    for (size_t e = 0; e < v.size() && e < rows * cols; ++e) a.pr()[e] = v[e];
+    return a;
+}
+inline Array dscalar(double x) { return dmat(1, 1, {x}); }
+inline Array drow(std::initializer_list<double> v) { return dmat(1, v.size(), v); }
+inline Array dcol(std::initializer_list<double> v) { return dmat(v.size(), 1, v); }
+
+// An array of any class and dimensions, zero-filled.
+inline Array make(mxClassID cls, std::initializer_list<size_t> dims, mxComplexity c = mxREAL)
+{
+    std::vector<mwSize> d(dims.begin(), dims.end());
+    return Array(nh_create_array(cls, d.size(), d.data(), c));
+}
+
+inline Array imat(size_t rows, size_t cols, std::initializer_list<int32_t> v = {})
+{
+    Array a = make(mxINT32_CLASS, {rows, cols});
+    size_t e = 0;
+    for (int32_t x : v) if (e < rows * cols) a.ir()[e++] = x;
+    return a;
+}
+inline Array iscalar(int32_t x) { return imat(1, 1, {x}); }
+inline Array irow(std::initializer_list<int32_t> v) { return imat(1, v.size(), v); }
+
+inline Array str(const char* s) { return Array(mxCreateString(s)); }
+inline Array sparse(size_t rows, size_t cols) { return Array(mxCreateSparse(rows, cols, 1, mxREAL)); }
+
+// What one call gave.
+struct Result {
+    bool ok = false;
+    std::string id;        // error identifier when !ok
+    std::string message;   // error message when !ok
+    std::string console;   // everything printed through mexPrintf
+    std::vector<Array> out;
+};
+
+// A module file of the stand-in host build, loaded once per program.
+class Module {
+public:
+    explicit Module(const std::string& name) : name_(name)
+    {
+        static std::map<std::string, void*> loaded;
+        void*& h = loaded[name];
+        if (!h) {
+            char err[512] = "";
+            std::string path = std::string(NANOMEX_MODULE_DIR) + "/" + name + ".so";
+            h = nh_open(path.c_str(), err, sizeof err);
+            if (!h) throw std::runtime_error("cannot open " + path + ": " + err);
+        }
+        fn_ = nh_entry(h);
+        if (!fn_) throw std::runtime_error(name + " has no mexFunction");
+    }
+
+    // Calls with nlhs results requested and the given arguments.
+    Result call(int nlhs, std::initializer_list<const mxArray*> args) const
+    {
+        std::vector<const mxArray*> prhs(args);
+        return callv(nlhs, prhs);
+    }
+
+    Result callv(int nlhs, const std::vector<const mxArray*>& prhs) const
+    {
+        std::vector<mxArray*> plhs(static_cast<size_t>(nlhs > 0 ? nlhs : 1), nullptr);
+        nh_console_clear();
+        Result r;
+        r.ok = nh_call(fn_, nlhs, plhs.data(), static_cast<int>(prhs.size()),
+                       prhs.empty() ? nullptr : const_cast<const mxArray**>(prhs.data())) == 0;
+        r.console = nh_console();
+        if (!r.ok) {
+            r.id = nh_last_error_id();
+            r.message = nh_last_error_message();
+        }
+        for (mxArray* a : plhs) r.out.emplace_back(a);
+        return r;
+    }
+
+private:
+    std::string name_;
+    nh_entry_fn fn_ = nullptr;
+};
+
+} // namespace nt
+
+#endif
