@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs every benchmark: the C++ programs in <build>/bench, then every
+# bench/*.m Octave script against <build>/octave.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b"
+done
+for m in "$here"/*.m; do
+  [ -f "$m" ] || continue
+  echo "== $(basename "$m" .m) (Octave)"
+  (cd "$build" && octave-cli --no-gui --norc --quiet "$m" "$build/octave") 2>&1 \
+    | grep -v "ignoring const execution_exception"
+done

@@ -1,0 +1,74 @@
+// squash_interp against the C library's tanh and against a plain
+// read-and-write pass over the same bytes, on 10^7 elements. The lookup loop
+// is timed on a result array that already exists; creating a fresh result
+// (first writes to new pages) is timed apart, through the module.
+#include "harness.h"
+#include "tanh_table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+template <class F>
+double best_of(int runs, F&& f)
+{
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    const std::ptrdiff_t n = 10000000;
+    std::vector<double> x(n), y(n, 0.0);
+    for (std::ptrdiff_t e = 0; e < n; ++e) x[e] = -12.0 + 24.0 * (double(e) / double(n));
+
+    nanoMat<double> table(tanh_table::module_entries, 1);
+    fill_tanh_table(table, tanh_table::module_step);
+
+    volatile double sink = 0;
+    const double t_lookup = best_of(7, [&] {
+        tanh_lookup_module_array(x.data(), y.data(), n, table.data);
+        sink = y[n / 3];
+    });
+    const double t_libm = best_of(3, [&] {
+        for (std::ptrdiff_t e = 0; e < n; ++e) y[e] = std::tanh(x[e]);
+        sink = y[n / 3];
+    });
+    const double t_copy = best_of(7, [&] {
+        const double* __restrict s = x.data();
+        double* __restrict d = y.data();
+        for (std::ptrdiff_t e = 0; e < n; ++e) d[e] = s[e];
+        sink = y[n / 3];
+    });
+
+    // End to end through the stand-in host: fresh result, table, loop.
+    nt::Module m("squash_interp");
+    nt::Array hx = nt::dmat(n, 1, x);
+    const double t_module = best_of(5, [&] {
+        nt::Result r = m.call(1, {hx});
+        sink = r.out[0][n / 3];
+    });
+    (void)sink;
+
+    std::printf("squash_interp, %td elements (best of several runs)\n", n);
+    std::printf("  lookup loop (existing result)   %8.2f ms\n", 1e3 * t_lookup);
+    std::printf("  C library tanh loop             %8.2f ms   lookup is %5.1fx faster (goal >= 5)\n",
+                1e3 * t_libm, t_libm / t_lookup);
+    std::printf("  plain read-and-write pass       %8.2f ms   lookup takes %4.2fx its time (goal <= 2)\n",
+                1e3 * t_copy, t_lookup / t_copy);
+    std::printf("  module call, fresh result       %8.2f ms   of which creating the result ~%.2f ms\n",
+                1e3 * t_module, 1e3 * std::max(0.0, t_module - t_lookup));
+    return 0;
+}
