@@ -58,7 +58,7 @@ int main()
     nt::Array hx = nt::dmat(n, 1, x);
     const double t_module = best_of(5, [&] {
         nt::Result r = m.call(1, {hx});
-        sink = r.out[0][n / 3];
+        sink = r.out[0].pr()[n / 3];
     });
     (void)sink;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -133,6 +134,39 @@ TEST(SquashInterp, AllocationFailureIsReportedAsOutOfMemory)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.id, "nanomex:outOfMemory");
     EXPECT_EQ(nh_arrays_alive(), alive);
+}
+
+TEST(TanhTable, EveryArrayCodePathGivesTheRulesBits)
+{
+    // Positions on and between every entry, both clamps, the top, infinities,
+    // NaN, signed zeros, and lengths that leave vector tails.
+    std::vector<double> xs;
+    for (int i = -30; i <= 2030; ++i) xs.push_back(-10.5 + i * 0.01);
+    for (double v : {-0.0, 0.0, 10.0, -10.0, 9.95, 9.999999999, 1e300, -1e300, inf, -inf, nan})
+        xs.push_back(v);
+    nanoMat<double> table(tanh_table::module_entries, 1);
+    fill_tanh_table(table, tanh_table::module_step);
+    for (std::ptrdiff_t n : {std::ptrdiff_t(xs.size()), std::ptrdiff_t(1), std::ptrdiff_t(3),
+                             std::ptrdiff_t(6), std::ptrdiff_t(0)}) {
+        std::vector<double> want(n), got(n);
+        for (std::ptrdiff_t e = 0; e < n; ++e) want[e] = tanh_lookup(xs[e], table.data, 10.0, 200);
+        auto same = [&](const char* path) {
+            for (std::ptrdiff_t e = 0; e < n; ++e)
+                ASSERT_TRUE(std::memcmp(&want[e], &got[e], sizeof(double)) == 0)
+                    << path << " x = " << xs[e] << " want " << want[e] << " got " << got[e];
+        };
+        tanh_lookup_module_array(xs.data(), got.data(), n, table.data);
+        same("dispatched");
+#if defined(NANOMEX_TANH_SIMD)
+        tanh_table_detail::lookup_array_sse2(xs.data(), got.data(), n, table.data);
+        same("sse2");
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) {
+            tanh_table_detail::lookup_array_avx2(xs.data(), got.data(), n, table.data);
+            same("avx2");
+        }
+#endif
+    }
 }
 
 TEST(TanhTable, TrainerTableThroughMyTanh)
