@@ -16,11 +16,16 @@ addpath (here);
 addpath (fullfile (root, "toolbox"));
 addpath (moddir);   % in front of toolbox/, so the compiled modules win
 
-files = dir (fullfile (here, "test_*.m"));
+% The suites here, then the examples and checks in each module's help file.
+suites = arrayfun (@(f) f.name(1:end-2), dir (fullfile (here, "test_*.m")), ...
+                   "UniformOutput", false);
+mods = arrayfun (@(f) f.name(1:end-4), dir (fullfile (moddir, "*.mex")), ...
+                 "UniformOutput", false);
+helps = mods(cellfun (@(m) exist (fullfile (moddir, [m ".m"]), "file") == 2, mods));
 passed = 0;
 failed = 0;
-for f = files'
-  name = f.name(1:end-2);
+for name = [suites(:); helps(:)]'
+  name = name{1};
   [n, nmax, nxfail, nbug, nskip, nrtskip, nregr] = test (name, "quiet", stdout);
   bad = nmax - n - nxfail - nbug - nskip - nrtskip - nregr;
   printf ("%-40s %3d passed, %d failed\n", name, n, bad + nregr);

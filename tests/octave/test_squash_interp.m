@@ -45,3 +45,8 @@
 %!   assert (err.identifier, "nanomex:squash_interp:argClass");
 %! end
 %! assert (squash_interp (0), 0);
+
+%!test
+%! % help comes from the help file beside the compiled module
+%! s = evalc ("help squash_interp");
+%! assert (! isempty (strfind (s, "Hyperbolic tangent by linear interpolation")));
