@@ -30,7 +30,8 @@
 
 // Octave puts "name: " in front of every module error it shows; the other
 // hosts show the message as given, so there the glue adds the name itself.
-#if defined(NANOMEX_HOST_OCTAVE)
+// (Octave's mex.h defines HAVE_OCTAVE.)
+#if defined(NANOMEX_HOST_OCTAVE) || defined(HAVE_OCTAVE)
 #  define NANOMEX_NAME_IN_MESSAGE 0
 #else
 #  define NANOMEX_NAME_IN_MESSAGE 1
