@@ -16,12 +16,15 @@ addpath (here);
 addpath (fullfile (root, "toolbox"));
 addpath (moddir);   % in front of toolbox/, so the compiled modules win
 
-% The suites here, then the examples and checks in each module's help file.
+% The suites here, then the checks in every toolbox file that has any (the
+% help files of the modules among them: their examples run here).
 suites = arrayfun (@(f) f.name(1:end-2), dir (fullfile (here, "test_*.m")), ...
                    "UniformOutput", false);
-mods = arrayfun (@(f) f.name(1:end-4), dir (fullfile (moddir, "*.mex")), ...
-                 "UniformOutput", false);
-helps = mods(cellfun (@(m) exist (fullfile (moddir, [m ".m"]), "file") == 2, mods));
+tools = arrayfun (@(f) f.name(1:end-2), dir (fullfile (root, "toolbox", "*.m")), ...
+                  "UniformOutput", false);
+has_checks = @(t) ! isempty (regexp (fileread (fullfile (root, "toolbox", [t ".m"])), ...
+                                     '^%!', "once", "lineanchors"));
+helps = tools(cellfun (has_checks, tools));
 passed = 0;
 failed = 0;
 for name = [suites(:); helps(:)]'

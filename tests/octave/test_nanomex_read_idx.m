@@ -1,0 +1,36 @@
+% The IDX reader, on small files written here.
+
+%!function write_idx (file, type_code, dims, data, prec)
+%!  fid = fopen (file, "w", "ieee-be");
+%!  fwrite (fid, [0 0 type_code numel(dims)], "uint8");
+%!  fwrite (fid, dims, "int32");
+%!  fwrite (fid, data, prec);
+%!  fclose (fid);
+%!endfunction
+
+%!test
+%! d = tempname (); mkdir (d);
+%! unwind_protect
+%!   % two 2 x 3 images: IDX stores the last dimension fastest
+%!   imgs = uint8 (cat (3, [1 2 3; 4 5 6], [7 8 9; 10 11 12]));   % 2 x 3 x 2: image k is imgs(:,:,k)
+%!   stream = [];
+%!   for k = 1:2, stream = [stream, reshape(imgs(:,:,k)', 1, [])]; end
+%!   write_idx (fullfile (d, "img"), 8, [2 2 3], stream, "uint8");
+%!   A = nanomex_read_idx (fullfile (d, "img"));
+%!   assert (class (A), "uint8");
+%!   assert (size (A), [2 2 3]);
+%!   assert (squeeze (A(1, :, :)), imgs(:, :, 1));
+%!   assert (squeeze (A(2, :, :)), imgs(:, :, 2));
+%!   % labels, gzipped
+%!   write_idx (fullfile (d, "lab"), 8, 5, [3 1 4 1 5], "uint8");
+%!   gzip (fullfile (d, "lab"));
+%!   assert (nanomex_read_idx (fullfile (d, "lab.gz")), uint8 ([3; 1; 4; 1; 5]));
+%!   % a signed 32-bit vector
+%!   write_idx (fullfile (d, "i32"), 12, 3, [-2 0 70000], "int32");
+%!   assert (nanomex_read_idx (fullfile (d, "i32")), int32 ([-2; 0; 70000]));
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
+
+%!error id=nanomex:readIdx nanomex_read_idx (tempname ())
