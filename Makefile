@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan test demo bench clean deps-build deps-test deps-demo deps-bench
+.PHONY: all build asan test demo bench dist clean deps-build deps-test deps-demo deps-bench
 
 all: build
 
@@ -31,6 +31,9 @@ bench: deps-bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DNANOMEX_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	sh bench/run.sh $(CURDIR)/$(BUILD)
+
+dist:
+	sh tools/make-dist.sh $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD)
