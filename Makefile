@@ -25,7 +25,7 @@ test: deps-test build asan
 	BUILD=$(CURDIR)/$(BUILD) sh tools/run-tests.sh
 
 demo: deps-demo build
-	octave-cli --no-gui --norc --quiet toolbox/nanomex_demo.m $(CURDIR)/$(BUILD)/octave
+	octave-cli --no-gui --norc --quiet --eval "addpath ('$(CURDIR)/$(BUILD)/octave', '$(CURDIR)/toolbox'); nanomex_demo ('out', '$(CURDIR)/$(BUILD)/demo');"
 
 bench: deps-bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DNANOMEX_BENCH=ON $(CMAKE_FLAGS) >/dev/null

@@ -7,8 +7,8 @@
 set -e
 
 need_build="cmake g++ make libgtest-dev octave liboctave-dev"
-need_test="$need_build"
-need_demo="$need_build"
+need_demo="$need_build dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"
+need_test="$need_demo"
 need_bench="$need_build libbenchmark-dev"
 
 case "${1:-build}" in
