@@ -4,8 +4,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FUZZ_RUNS ?= 200000
 
-.PHONY: all build asan test demo bench dist clean deps-build deps-test deps-demo deps-bench
+.PHONY: all build asan test demo bench dist fuzz clean deps-build deps-test deps-demo deps-bench
 
 all: build
 
@@ -31,6 +32,9 @@ bench: deps-bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DNANOMEX_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	sh bench/run.sh $(CURDIR)/$(BUILD)
+
+fuzz: deps-fuzz
+	sh tools/run-fuzz.sh $(CURDIR)/$(BUILD) $(FUZZ_RUNS)
 
 dist:
 	sh tools/make-dist.sh $(CURDIR)/$(BUILD)

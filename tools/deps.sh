@@ -3,12 +3,13 @@
 # with apt-get as root, through sudo otherwise; if neither can be used it
 # prints the exact command and stops.
 #
-#   tools/deps.sh build|test|demo|bench
+#   tools/deps.sh build|test|demo|bench|fuzz
 set -e
 
 need_build="cmake g++ make libgtest-dev octave liboctave-dev"
 need_demo="$need_build dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"
-need_test="$need_demo"
+need_fuzz="$need_build clang libclang-rt-14-dev"
+need_test="$need_demo clang libclang-rt-14-dev"
 need_bench="$need_build libbenchmark-dev"
 
 case "${1:-build}" in
@@ -16,6 +17,7 @@ case "${1:-build}" in
   test)  want=$need_test ;;
   demo)  want=$need_demo ;;
   bench) want=$need_bench ;;
+  fuzz)  want=$need_fuzz ;;
   *) echo "deps.sh: unknown target '$1'" >&2; exit 2 ;;
 esac
 

@@ -3,6 +3,7 @@
 #   1. the C++ tests through the stand-in host          (build/)
 #   2. the Octave suite against the Octave modules       (build/octave)
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
+#   4. a short run of every module's fuzzer              (build/fuzz/)
 # Each later issue's sets join here.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,10 +38,23 @@ octave_set() {
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
+fuzz_set() {  # a short run of every module's fuzzer
+  echo "== fuzz (smoke)"
+  sh "$root/tools/run-fuzz.sh" "$build" "${FUZZ_SMOKE_RUNS:-20000}" >"$log/fuzz" 2>&1
+  rc=$?
+  cat "$log/fuzz" | grep -v "^\[" | tail -20
+  line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$log/fuzz" | tail -1)
+  p=$(echo "$line" | sed -n 's/^fuzz: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
+  f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
+}
+
 gtest_set cpp "$build/tests/nanomex_tests"
 octave_set
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
+fuzz_set
 
 rm -rf "$log"
 echo "tests: $total_pass passed, $total_fail failed"
