@@ -35,6 +35,11 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> patches(prhs[1]);
         if (!copies) return;
         const std::ptrdiff_t Hp = s.Hp, plane = s.Hp * s.Wp, c = column - 1, Mp = patches.M;
+        if (step == 1) {   // every row and column: the plain window copy
+            patch::gather_positions(patches.data, Mp, image.data + c * Hp, s.H, s.side, Hp,
+                                    plane, s.C);
+            return;
+        }
         const std::ptrdiff_t st = step, ns = n, colstep = st * Hp;
         for (std::ptrdiff_t y = 0; y < s.H; ++y) {
             double* out = patches.data + y * Mp;

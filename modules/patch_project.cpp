@@ -42,36 +42,47 @@ __attribute__((always_inline)) inline void update_tile(double* cols, std::ptrdif
                                                        int rows)
 {
     v4d acc[NV][NP];
+    #pragma GCC unroll 4
     for (int p = 0; p < NP; ++p)
+        #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v) {
             const double* c = cols + p * Mc + m0 + 4 * v;
             const int n = rows - 4 * v;
             if (n >= 4) {
                 load4(acc[v][p], c);
-            } else {
-                v4d t = {0.0, 0.0, 0.0, 0.0};
+            } else {   // the last rows: through a small buffer, so acc stays in registers
+                double t[4] = {0.0, 0.0, 0.0, 0.0};
+                #pragma GCC unroll 4
                 for (int e = 0; e < n; ++e) t[e] = c[e];
-                acc[v][p] = t;
+                load4(acc[v][p], t);
             }
         }
     const double* B = Bp + m0;
     for (std::ptrdiff_t b = 0; b < Nb; ++b, B += Kp) {
         v4d bv[NV];
+        #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v) load4(bv[v], B + 4 * v);
+        #pragma GCC unroll 4
         for (int p = 0; p < NP; ++p) {
             const double s = D[p * L + b];
             const v4d d = {s, s, s, s};
+            #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v) acc[v][p] = acc[v][p] + d * bv[v];
         }
     }
+    #pragma GCC unroll 4
     for (int p = 0; p < NP; ++p)
+        #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v) {
             double* c = cols + p * Mc + m0 + 4 * v;
             const int n = rows - 4 * v;
             if (n >= 4) {
                 store4(c, acc[v][p]);
             } else {
-                for (int e = 0; e < n; ++e) c[e] = acc[v][p][e];
+                double t[4];
+                store4(t, acc[v][p]);
+                #pragma GCC unroll 4
+                for (int e = 0; e < n; ++e) c[e] = t[e];
             }
         }
 }
