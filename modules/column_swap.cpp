@@ -8,14 +8,10 @@
 
 namespace {
 
-// Exchanges two distinct columns of m doubles.
-inline void exchange(double* __restrict a, double* __restrict b, std::ptrdiff_t m)
+// Copies column `from` over column `to`, m doubles each.
+inline void move_column(double* __restrict to, const double* __restrict from, std::ptrdiff_t m)
 {
-    for (std::ptrdiff_t r = 0; r < m; ++r) {
-        const double t = a[r];
-        a[r] = b[r];
-        b[r] = t;
-    }
+    for (std::ptrdiff_t r = 0; r < m; ++r) to[r] = from[r];
 }
 
 } // namespace
@@ -35,10 +31,36 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     run(g, [&] {
         nanoMat<double> A(prhs[0]);
         nanoMat<int> P(prhs[1]);
-        const std::ptrdiff_t M = A.M;
-        for (std::ptrdiff_t c = 0; c < A.N; ++c) {
+        const std::ptrdiff_t M = A.M, n = A.N;
+        if (M == 0 || n == 0) return;
+        // The exchanges, applied to column numbers first: afterwards column c
+        // of the result is column from(c) of A. Exchanging whole columns one
+        // after another gives exactly that matrix, so it is formed directly,
+        // cycle by cycle, moving every column once instead of up to twice
+        // per exchange.
+        nanoMat<int> from(A.N, 1);
+        for (std::ptrdiff_t c = 0; c < n; ++c) from.data[c] = static_cast<int>(c);
+        for (std::ptrdiff_t c = 0; c < n; ++c) {
             const std::ptrdiff_t q = P.data[c] - 1;
-            if (q != c) exchange(A.data + c * M, A.data + q * M, M);   // else: a no-op
+            const int t = from.data[c];
+            from.data[c] = from.data[q];
+            from.data[q] = t;
+        }
+        nanoMat<double> held(A.M, 1);   // the first column of the cycle in hand
+        for (std::ptrdiff_t s = 0; s < n; ++s) {
+            if (from.data[s] == s || from.data[s] < 0) continue;   // in place, or done
+            move_column(held.data, A.data + s * M, M);
+            std::ptrdiff_t c = s;
+            for (;;) {
+                const std::ptrdiff_t f = from.data[c];
+                from.data[c] = -1;
+                if (f == s) {
+                    move_column(A.data + c * M, held.data, M);
+                    break;
+                }
+                move_column(A.data + c * M, A.data + f * M, M);
+                c = f;
+            }
         }
     });
 }
