@@ -9,16 +9,11 @@ for b in "$build"/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
-# Each Octave benchmark runs twice: as Octave starts by default, and with
-# glibc's malloc asking for transparent huge pages, which removes most of the
-# cost of first writes to fresh large arrays (results, copies) on machines
-# where that cost is high.
+# Each Octave benchmark reports its figures with default pages and with
+# transparent huge pages itself (see bench/octave/).
 for m in "$here"/*.m; do
   [ -f "$m" ] || continue
-  for tunables in "" "glibc.malloc.hugetlb=1"; do
-    if [ -z "$tunables" ]; then label="Octave"; else label="Octave, transparent huge pages"; fi
-    echo "== $(basename "$m" .m) ($label)"
-    (cd "$build" && GLIBC_TUNABLES=$tunables octave-cli --no-gui --norc --quiet "$m" "$build/octave") \
-      2>&1 | grep -v "ignoring const execution_exception"
-  done
+  echo "== $(basename "$m" .m) (Octave)"
+  (cd "$build" && octave-cli --no-gui --norc --quiet "$m" "$build/octave") 2>&1 \
+    | grep -v "ignoring const execution_exception"
 done

@@ -1,18 +1,16 @@
-% squash_interp against Octave's builtin tanh, end to end, on 10^7 elements.
+% squash_interp against Octave's builtin tanh, end to end. Runs the peers
+% script twice in child Octave processes: with default pages, and with
+% transparent huge pages for malloc (first writes to fresh large arrays
+% otherwise cost about 3 us per 4 KiB page on these machines).
 args = argv ();
-if (numel (args) >= 1), addpath (args{1}); end
-n = 1e7;
-x = linspace (-12, 12, n)';
-runs = 7;
-t_mod = inf; t_tanh = inf; t_new = inf;
-for r = 1:runs
-  tic; y = squash_interp (x); t_mod = min (t_mod, toc); clear y;
-  tic; y = tanh (x); t_tanh = min (t_tanh, toc); clear y;
-  tic; y = x + 0; t_new = min (t_new, toc); clear y;
+if (numel (args) >= 1), moddir = args{1}; else, moddir = fullfile (pwd, "octave"); end
+here = fileparts (mfilename ("fullpath"));
+peers = fullfile (here, "octave", "squash_interp_peers.m");
+runs = {"default pages", ""; ...
+        "transparent huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1)", ...
+        "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
+for k = 1:rows (runs)
+  printf ("--- %s\n", runs{k, 1});
+  system (sprintf ("%s octave-cli --no-gui --norc --quiet '%s' '%s' 2>&1 | grep -v 'ignoring const execution_exception'", ...
+                   runs{k, 2}, peers, moddir));
 end
-printf ("squash_interp in Octave, %d elements (best of %d)\n", n, runs);
-printf ("  squash_interp(x)            %8.2f ms\n", 1e3 * t_mod);
-printf ("  builtin tanh(x)             %8.2f ms   squash_interp is %4.2fx faster (goal >= 1.5)\n", ...
-        1e3 * t_tanh, t_tanh / t_mod);
-printf ("  x + 0 (a fresh result)      %8.2f ms   the cost of creating a result this size\n", ...
-        1e3 * t_new);
