@@ -31,7 +31,7 @@ Out reference(const Model& n)
     o.dW.assign(size_t(K) * n.Wcols, 0.0);
     Vec p(K);
     for (int t = 0; t < n.S; ++t) {
-        const double* x = &n.X[size_t(D) * t];
+        const double* x = n.X.data() + size_t(D) * t;
         for (int k = 0; k < K; ++k) {
             p[k] = 0;
             for (int m = 0; m < D; ++m) p[k] = x[m] * n.W[k + K * m] + p[k];
