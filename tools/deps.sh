@@ -9,7 +9,7 @@ set -e
 need_build="cmake g++ make libgtest-dev octave liboctave-dev"
 need_test="$need_build"
 need_demo="$need_build"
-need_bench="$need_build libbenchmark-dev"
+need_bench="$need_build libbenchmark-dev libopenblas0-pthread"
 
 case "${1:-build}" in
   build) want=$need_build ;;
