@@ -10,7 +10,7 @@ need_build="cmake g++ make libgtest-dev octave liboctave-dev"
 need_demo="$need_build dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"
 need_fuzz="$need_build clang libclang-rt-14-dev"
 need_test="$need_demo clang libclang-rt-14-dev"
-need_bench="$need_build libbenchmark-dev"
+need_bench="$need_build libbenchmark-dev libopenblas0-pthread"
 
 case "${1:-build}" in
   build) want=$need_build ;;

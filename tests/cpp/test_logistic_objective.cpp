@@ -1,0 +1,276 @@
+// logistic_objective through the stand-in host, against the sample-by-sample
+// loops written out plainly, closed-form cases and finite differences.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Vec = std::vector<double>;
+
+struct Model {
+    int D, K, S, Wcols;
+    Vec X, y, W, w;
+};
+
+struct Out {
+    double f = 0;
+    Vec dW;
+};
+
+Out reference(const Model& n)
+{
+    const int D = n.D, K = n.K;
+    Out o;
+    o.dW.assign(size_t(K) * n.Wcols, 0.0);
+    Vec p(K);
+    for (int t = 0; t < n.S; ++t) {
+        const double* x = n.X.data() + size_t(D) * t;
+        for (int k = 0; k < K; ++k) {
+            p[k] = 0;
+            for (int m = 0; m < D; ++m) p[k] = x[m] * n.W[k + K * m] + p[k];
+        }
+        Vec s = p;
+        double sum = 0;
+        for (int k = 0; k < K; ++k) { p[k] = std::exp(s[k]); sum += p[k]; }
+        for (int k = 0; k < K; ++k) p[k] /= sum;
+        int c = static_cast<int>(n.y[t]) - 1;
+        double lp;
+        if (std::isfinite(sum) && sum != 0 && p[c] != 0) {
+            lp = std::log(p[c]);
+        } else {   // the guarded form: the largest score subtracted
+            double top = s[0];
+            for (double v : s) top = std::max(top, v);
+            sum = 0;
+            for (int k = 0; k < K; ++k) { p[k] = std::exp(s[k] - top); sum += p[k]; }
+            for (int k = 0; k < K; ++k) p[k] /= sum;
+            lp = (s[c] - top) - std::log(sum);
+        }
+        o.f = lp * n.w[t] + o.f;
+        for (int m = 0; m < D; ++m) o.dW[c + K * m] = n.w[t] * x[m] + o.dW[c + K * m];
+        for (int k = 0; k < K; ++k)
+            for (int m = 0; m < D; ++m)
+                o.dW[k + K * m] = o.dW[k + K * m] - (p[k] * n.w[t]) * x[m];
+    }
+    return o;
+}
+
+Model random_model(int D, int K, int S, unsigned seed, int extra_cols = 0)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> nd(0.0, 1.0);
+    std::uniform_int_distribution<int> cls(1, K > 0 ? K : 1);
+    std::uniform_real_distribution<double> frac(0.0, 0.99), wd(-0.5, 2.0);
+    const int Wc = D + extra_cols;
+    Model n{D, K, S, Wc, Vec(size_t(D) * S), Vec(S), Vec(size_t(K) * Wc), Vec(S)};
+    for (double& v : n.X) v = nd(gen);
+    for (double& v : n.W) v = nd(gen) / std::sqrt(D > 0 ? D : 1);
+    for (double& v : n.y) v = cls(gen) + frac(gen);
+    for (double& v : n.w) v = wd(gen);
+    return n;
+}
+
+struct Call {
+    nt::Array X, y, W, w;
+    explicit Call(const Model& n)
+        : X(nt::dmat(n.D, n.S, n.X)), y(nt::dmat(n.S, 1, n.y)), W(nt::dmat(n.K, n.Wcols, n.W)),
+          w(nt::dmat(1, n.S, n.w))
+    {
+    }
+    nt::Result run(int nlhs = 2) const
+    {
+        return nt::Module("logistic_objective").call(nlhs, {X, y, W, w});
+    }
+};
+
+bool same_bits(const nt::Array& a, const Vec& v)
+{
+    return a.numel() == v.size() &&
+           (v.empty() || std::memcmp(a.pr(), v.data(), v.size() * sizeof(double)) == 0);
+}
+
+TEST(LogisticObjective, SameBitsAsThePlainLoops)
+{
+    struct Shape { int D, K, S, extra; };
+    const Shape shapes[] = {{2, 2, 3, 0},   {784, 10, 600, 0}, {300, 7, 257, 2}, {1, 1, 5, 0},
+                            {0, 3, 4, 1},   {5, 13, 9, 0},     {3, 4, 0, 0},     {257, 3, 1, 0}};
+    unsigned seed = 1;
+    for (const Shape& sh : shapes) {
+        Model n = random_model(sh.D, sh.K, sh.S, seed++, sh.extra);
+        Out want = reference(n);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok) << r.message;
+        SCOPED_TRACE(testing::Message() << sh.D << "x" << sh.K << "x" << sh.S << "+" << sh.extra);
+        EXPECT_TRUE(same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
+        EXPECT_EQ(r.out[1].dims(), (std::vector<size_t>{size_t(sh.K), size_t(n.Wcols)}));
+        EXPECT_TRUE(same_bits(r.out[1], want.dW));
+    }
+}
+
+TEST(LogisticObjective, WorkedSampleAndClosedForms)
+{
+    // D = 2, K = 2, W zero, x = (1, 2), label 2, weight 3.
+    nt::Module m("logistic_objective");
+    nt::Result r = m.call(2, {nt::dcol({1, 2}), nt::dscalar(2), nt::dmat(2, 2), nt::dscalar(3)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.out[0][0], 3 * std::log(0.5));
+    EXPECT_EQ(r.out[1].values(), (Vec{-1.5, 1.5, -3, 3}));
+
+    // K = 1: f is 0 and dW is zero up to rounding.
+    Model one = random_model(6, 1, 10, 7);
+    r = Call(one).run();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.out[0][0], 0.0);
+    for (double v : r.out[1].values()) EXPECT_NEAR(v, 0.0, 1e-14);
+
+    // S = 0, also with an empty W.
+    for (int K : {3, 0}) {
+        Model none = random_model(4, K, 0, 8, 1);
+        r = Call(none).run();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.out[0][0], 0.0);
+        EXPECT_EQ(r.out[1].dims(), (std::vector<size_t>{size_t(K), 5}));
+        for (double v : r.out[1].values()) EXPECT_EQ(v, 0.0);
+    }
+}
+
+TEST(LogisticObjective, GradientMatchesCentralDifferences)
+{
+    Model n = random_model(4, 3, 7, 21, 1);   // an extra column: gradient 0, f unaffected
+    nt::Result r = Call(n).run();
+    ASSERT_TRUE(r.ok);
+    const double step = 1e-5;
+    for (size_t e = 0; e < n.W.size(); ++e) {
+        Model up = n, down = n;
+        up.W[e] += step;
+        down.W[e] -= step;
+        double fd = (Call(up).run(1).out[0][0] - Call(down).run(1).out[0][0]) / (2 * step);
+        EXPECT_NEAR(r.out[1][e], fd, 1e-7 * (1 + std::fabs(fd))) << e;
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(r.out[1][k + 3 * 4], 0.0);
+}
+
+TEST(LogisticObjective, LabelsTruncateAndSampleWeightsCount)
+{
+    Model n = random_model(3, 3, 4, 31);
+    n.y = {2, 1, 3, 2};
+    Model frac = n;
+    frac.y = {2.7, 1.5, 3.99, 2.9};
+    nt::Result a = Call(n).run(), b = Call(frac).run();
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_TRUE(a.out[0].sameAs(b.out[0]));
+    EXPECT_TRUE(a.out[1].sameAs(b.out[1]));
+
+    Model more = n;
+    more.S = 5;
+    more.X.insert(more.X.end(), {4.0, -1.0, 0.5});
+    more.y.push_back(3);
+    more.w.push_back(0.0);
+    nt::Result c = Call(more).run();
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.out[0][0], a.out[0][0]);
+    for (size_t e = 0; e < a.out[1].numel(); ++e) EXPECT_EQ(c.out[1][e], a.out[1][e]);
+
+    Model neg = n;
+    for (double& v : neg.w) v = -v;
+    nt::Result d = Call(neg).run();
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.out[0][0], -a.out[0][0]);
+    for (size_t e = 0; e < a.out[1].numel(); ++e) EXPECT_EQ(d.out[1][e], -a.out[1][e]);
+}
+
+TEST(LogisticObjective, ExtremeScoresStayFinite)
+{
+    nt::Module m("logistic_objective");
+    // One input x = 1000, W = (1, 0): scores 1000 and 0.
+    for (double label : {1.0, 2.0}) {
+        nt::Result r = m.call(2, {nt::dscalar(1000), nt::dscalar(label), nt::dcol({1, 0}),
+                                  nt::dscalar(1)});
+        ASSERT_TRUE(r.ok);
+        if (label == 1) {
+            EXPECT_EQ(r.out[0][0], 0.0);
+            EXPECT_EQ(r.out[1].values(), (Vec{0, 0}));
+        } else {
+            EXPECT_EQ(r.out[0][0], -1000.0);
+            EXPECT_EQ(r.out[1].values(), (Vec{-1000, 1000}));
+        }
+    }
+    // Scores 0 and -800 (x = 800, W = (0, -1)): class 2 underflows to probability 0.
+    nt::Result r = m.call(2, {nt::dscalar(800), nt::dscalar(2), nt::dcol({0, -1}), nt::dscalar(1)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.out[0][0], -800.0);
+    EXPECT_EQ(r.out[1].values(), (Vec{-800, 800}));
+    // Both scores -800: the plain sum is 0.
+    r = m.call(2, {nt::dscalar(800), nt::dscalar(1), nt::dcol({-1, -1}), nt::dscalar(2)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(r.out[0][0], 2 * std::log(0.5), 1e-15);
+    EXPECT_EQ(r.out[1].values(), (Vec{800, -800}));
+}
+
+TEST(LogisticObjective, OnlyTheRequestedResults)
+{
+    Model n = random_model(5, 4, 7, 41);
+    Call call(n);
+    nt::Result all = call.run(2);
+    ASSERT_TRUE(all.ok);
+    for (int nlhs : {0, 1}) {
+        long alive = nh_arrays_alive();
+        nt::Result r = call.run(nlhs);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.out.size(), 1u);
+        EXPECT_TRUE(r.out[0].sameAs(all.out[0]));
+        EXPECT_EQ(nh_arrays_alive(), alive + 1);
+    }
+}
+
+TEST(LogisticObjective, RefusedInput)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    nt::Module m("logistic_objective");
+    nt::Array X = nt::dmat(3, 2, {1, 2, 3, 4, 5, 6});
+    nt::Array y = nt::drow({1, 2});
+    nt::Array W = nt::dmat(2, 3);
+    nt::Array w = nt::drow({1, 1});
+    nt::Array W_narrow = nt::dmat(2, 2), W_none = nt::dmat(0, 3);
+    nt::Array y_short = nt::dscalar(1), w_short = nt::dscalar(1);
+    nt::Array s = nt::str("ab"), sp = nt::sparse(2, 3), i32 = nt::imat(1, 2, {1, 2});
+    nt::Array c = nt::make(mxDOUBLE_CLASS, {1, 2}, mxCOMPLEX);
+    nt::Array y0 = nt::drow({0.5, 1}), y3 = nt::drow({1, 3}), yn = nt::drow({nan, 1});
+    const std::string P = "nanomex:logistic_objective:";
+    struct Case { int nlhs; std::vector<const mxArray*> args; std::string id; const char* words; };
+    const Case cases[] = {
+        {3, {X, y, W, w}, P + "nargout", "returns at most 2 results, 3 requested"},
+        {2, {X, y, W}, P + "nargin", "needs 4 arguments (X, y, W, w), got 3"},
+        {1, {s, y, W, w}, P + "argClass", "argument 1 (X) must be a real full double array"},
+        {1, {X, i32, W, w}, P + "argClass", "argument 2 (y)"},
+        {1, {X, y, sp, w}, P + "argClass", "argument 3 (W)"},
+        {1, {X, y, W, c}, P + "argClass", "argument 4 (w)"},
+        {1, {X, y, W_narrow, w}, P + "argShape", "argument 3 (W) needs at least 3 columns (one per row of X), got 2"},
+        {1, {X, y, W_none, w}, P + "argShape", "argument 3 (W) needs at least 1 row"},
+        {1, {X, y_short, W, w}, P + "argSize", "argument 2 (y) needs at least 2 elements"},
+        {1, {X, y, W, w_short}, P + "argSize", "argument 4 (w) needs at least 2 elements"},
+        {1, {X, y0, W, w}, P + "labelRange", "element 1 is 0.5"},
+        {1, {X, y3, W, w}, P + "labelRange", "element 2 is 3; every label must lie in 1..2"},
+        {1, {X, yn, W, w}, P + "labelRange", "element 1 is nan"},
+    };
+    std::vector<nt::Array> before;
+    for (const nt::Array* a : {&X, &y, &W, &w}) before.push_back(a->clone());
+    for (const Case& k : cases) {
+        long alive = nh_arrays_alive();
+        nt::Result r = m.callv(k.nlhs, k.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.id, k.id);
+        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
+        EXPECT_EQ(nh_arrays_alive(), alive);
+    }
+    int e = 0;
+    for (const nt::Array* a : {&X, &y, &W, &w}) EXPECT_TRUE(a->sameAs(before[e++]));
+}
+
+} // namespace

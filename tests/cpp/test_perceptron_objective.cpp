@@ -1,0 +1,419 @@
+// perceptron_objective through the stand-in host, against the sample-by-sample
+// loops written out plainly, closed-form identities and finite differences.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Vec = std::vector<double>;
+
+struct Net {
+    int D, H, K, S;
+    Vec X, y, W2, W1, w;
+};
+
+struct Out {
+    double f = 0;
+    Vec dW2, dW1;
+};
+
+// Softmax of the scores with the overflow guard; returns ln p_c.
+double softmax_ref(const Vec& s, Vec& p, int c)
+{
+    const int K = static_cast<int>(s.size());
+    double sum = 0.0;
+    for (int k = 0; k < K; ++k) { p[k] = std::exp(s[k]); sum += p[k]; }
+    for (int k = 0; k < K; ++k) p[k] /= sum;
+    if (std::isfinite(sum) && sum != 0.0 && p[c] != 0.0) return std::log(p[c]);
+    double top = -std::numeric_limits<double>::infinity();
+    for (double v : s) top = std::max(top, v);
+    sum = 0.0;
+    for (int k = 0; k < K; ++k) { p[k] = std::exp(s[k] - top); sum += p[k]; }
+    for (int k = 0; k < K; ++k) p[k] /= sum;
+    return (s[c] - top) - std::log(sum);
+}
+
+// The objective one sample at a time, in the order of its definition.
+Out reference(const Net& n)
+{
+    const int D = n.D, H = n.H, K = n.K;
+    Out o;
+    o.dW2.assign(size_t(K) * H, 0.0);
+    o.dW1.assign(size_t(H) * D, 0.0);
+    Vec h(H), slope(H), s(K), p(K), delta(K), back(H);
+    for (int t = 0; t < n.S; ++t) {
+        for (int j = 0; j < H; ++j) {
+            h[j] = 0;
+            for (int m = 0; m < D; ++m) h[j] = n.W1[j + H * m] * n.X[m + D * t] + h[j];
+            double e = std::exp(-h[j]);
+            h[j] = 1.0 / (e + 1.0) - 0.5;
+            slope[j] = std::isinf(e) ? 0.0 : (e / (e + 1.0)) / (e + 1.0);
+        }
+        for (int k = 0; k < K; ++k) {
+            s[k] = 0;
+            for (int j = 0; j < H; ++j) s[k] = h[j] * n.W2[k + K * j] + s[k];
+        }
+        int c = static_cast<int>(n.y[t]) - 1;
+        double wt = n.w[t];
+        o.f = softmax_ref(s, p, c) * wt + o.f;
+        for (int j = 0; j < H; ++j) o.dW2[c + K * j] = wt * h[j] + o.dW2[c + K * j];
+        for (int k = 0; k < K; ++k)
+            for (int j = 0; j < H; ++j)
+                o.dW2[k + K * j] = o.dW2[k + K * j] - (wt * p[k]) * h[j];
+        for (int k = 0; k < K; ++k) delta[k] = -p[k];
+        delta[c] += 1.0;
+        for (int j = 0; j < H; ++j) {
+            back[j] = 0;
+            for (int k = 0; k < K; ++k) back[j] = n.W2[k + K * j] * delta[k] + back[j];
+        }
+        for (int j = 0; j < H; ++j)
+            for (int m = 0; m < D; ++m)
+                o.dW1[j + H * m] =
+                    ((back[j] * wt) * slope[j]) * n.X[m + D * t] + o.dW1[j + H * m];
+    }
+    return o;
+}
+
+Net random_net(int D, int H, int K, int S, unsigned seed, double scale = 1.0)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> nd(0.0, 1.0);
+    std::uniform_int_distribution<int> cls(1, K > 0 ? K : 1);
+    std::uniform_real_distribution<double> frac(0.0, 0.99), wd(-0.5, 2.0);
+    Net n{D, H, K, S, Vec(size_t(D) * S), Vec(S), Vec(size_t(K) * H), Vec(size_t(H) * D), Vec(S)};
+    for (double& v : n.X) v = nd(gen);
+    for (double& v : n.W2) v = scale * nd(gen);
+    for (double& v : n.W1) v = scale * nd(gen) / std::sqrt(D > 0 ? D : 1);
+    for (double& v : n.y) v = cls(gen) + frac(gen);   // truncated to the class
+    for (double& v : n.w) v = wd(gen);                 // some negative
+    return n;
+}
+
+struct Call {
+    nt::Array X, y, W2, W1, w;
+    explicit Call(const Net& n)
+        : X(nt::dmat(n.D, n.S, n.X)), y(nt::dmat(1, n.S, n.y)), W2(nt::dmat(n.K, n.H, n.W2)),
+          W1(nt::dmat(n.H, n.D, n.W1)), w(nt::dmat(n.S, 1, n.w))
+    {
+    }
+    nt::Result run(int nlhs = 3) const
+    {
+        return nt::Module("perceptron_objective").call(nlhs, {X, y, W2, W1, w});
+    }
+};
+
+bool same_bits(const nt::Array& a, const Vec& v)
+{
+    return a.numel() == v.size() &&
+           (v.empty() || std::memcmp(a.pr(), v.data(), v.size() * sizeof(double)) == 0);
+}
+
+double max_abs(const nt::Array& a)
+{
+    double m = 0;
+    for (size_t e = 0; e < a.numel(); ++e) m = std::max(m, std::fabs(a[e]));
+    return m;
+}
+
+TEST(PerceptronObjective, SameBitsAsThePlainLoops)
+{
+    // Shapes across the block sizes of the sample and input loops, hidden
+    // counts that are not multiples of four, and degenerate sizes.
+    struct Shape { int D, H, K, S; };
+    const Shape shapes[] = {{5, 3, 4, 7},  {300, 13, 10, 300}, {1, 1, 1, 1},  {0, 2, 3, 4},
+                            {4, 0, 3, 5},  {17, 9, 2, 129},    {3, 4, 5, 0},  {257, 6, 7, 3}};
+    unsigned seed = 1;
+    for (const Shape& sh : shapes) {
+        Net n = random_net(sh.D, sh.H, sh.K, sh.S, seed++);
+        Out want = reference(n);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok) << r.message;
+        SCOPED_TRACE(testing::Message() << sh.D << "x" << sh.H << "x" << sh.K << "x" << sh.S);
+        EXPECT_EQ(r.out[0].rows(), 1u);
+        EXPECT_EQ(r.out[0].cols(), 1u);
+        EXPECT_TRUE(same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
+        EXPECT_EQ(r.out[1].rows(), size_t(sh.K));
+        EXPECT_EQ(r.out[1].cols(), size_t(sh.H));
+        EXPECT_TRUE(same_bits(r.out[1], want.dW2));
+        EXPECT_EQ(r.out[2].rows(), size_t(sh.H));
+        EXPECT_EQ(r.out[2].cols(), size_t(sh.D));
+        EXPECT_TRUE(same_bits(r.out[2], want.dW1));
+    }
+}
+
+TEST(PerceptronObjective, ClosedFormCases)
+{
+    // All weights zero: p uniform, f = ln(1/K)*sum(w), both gradients exactly zero.
+    {
+        Net n = random_net(6, 4, 3, 9, 11);
+        std::fill(n.W2.begin(), n.W2.end(), 0.0);
+        std::fill(n.W1.begin(), n.W1.end(), 0.0);
+        double sw = 0;
+        for (double v : n.w) sw += v;
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        EXPECT_NEAR(r.out[0][0], std::log(1.0 / 3) * sw, 1e-12);
+        EXPECT_EQ(max_abs(r.out[1]), 0.0);
+        EXPECT_EQ(max_abs(r.out[2]), 0.0);
+    }
+    // W2 zero, W1 arbitrary: dW1 exactly zero, dW2 = sum_t w_t (o_tk - 1/K) h_j.
+    {
+        Net n = random_net(5, 3, 4, 8, 12);
+        std::fill(n.W2.begin(), n.W2.end(), 0.0);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(max_abs(r.out[2]), 0.0);
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 3; ++j) {
+                double want = 0;
+                for (int t = 0; t < n.S; ++t) {
+                    double a = 0;
+                    for (int m = 0; m < n.D; ++m) a += n.W1[j + 3 * m] * n.X[m + n.D * t];
+                    double h = 1 / (1 + std::exp(-a)) - 0.5;
+                    int c = int(n.y[t]) - 1;
+                    want += n.w[t] * ((c == k) - 0.25) * h;
+                }
+                EXPECT_NEAR(r.out[1][k + 4 * j], want, 1e-12);
+            }
+    }
+    // K = 1: p is 1, f stays 0 and both gradients exactly zero.
+    {
+        Net n = random_net(4, 3, 1, 6, 13);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.out[0][0], 0.0);
+        EXPECT_EQ(max_abs(r.out[1]), 0.0);
+        EXPECT_EQ(max_abs(r.out[2]), 0.0);
+    }
+    // H = 0: p uniform, dW2 is K x 0 and dW1 0 x D.
+    {
+        Net n = random_net(4, 0, 5, 3, 14);
+        double sw = n.w[0] + n.w[1] + n.w[2];
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        EXPECT_NEAR(r.out[0][0], std::log(0.2) * sw, 1e-12);
+        EXPECT_EQ(r.out[1].dims(), (std::vector<size_t>{5, 0}));
+        EXPECT_EQ(r.out[2].dims(), (std::vector<size_t>{0, 4}));
+    }
+    // S = 0: f is 0, the gradients zeros of the weights' shapes; an empty W2 is fine then.
+    for (int K : {3, 0}) {
+        Net n = random_net(4, 2, K, 0, 15);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.out[0][0], 0.0);
+        EXPECT_EQ(r.out[1].dims(), (std::vector<size_t>{size_t(K), 2}));
+        EXPECT_EQ(r.out[2].dims(), (std::vector<size_t>{2, 4}));
+        EXPECT_EQ(max_abs(r.out[1]) + max_abs(r.out[2]), 0.0);
+    }
+}
+
+TEST(PerceptronObjective, GradientsMatchCentralDifferences)
+{
+    Net n = random_net(4, 3, 3, 6, 21);
+    nt::Result r = Call(n).run();
+    ASSERT_TRUE(r.ok);
+    auto f_at = [&](Net m) { return Call(m).run(1).out[0][0]; };
+    const double step = 1e-5;
+    for (int which = 0; which < 2; ++which) {
+        Vec& W = which == 0 ? n.W2 : n.W1;
+        const nt::Array& G = r.out[1 + which];
+        for (size_t e = 0; e < W.size(); ++e) {
+            Net up = n, down = n;
+            (which == 0 ? up.W2 : up.W1)[e] += step;
+            (which == 0 ? down.W2 : down.W1)[e] -= step;
+            double fd = (f_at(up) - f_at(down)) / (2 * step);
+            EXPECT_NEAR(G[e], fd, 1e-7 * (1 + std::fabs(fd))) << "W" << 2 - which << " " << e;
+        }
+    }
+}
+
+TEST(PerceptronObjective, LabelsTruncateAndSampleWeightsCount)
+{
+    Net n = random_net(3, 2, 3, 4, 31);
+    n.y = {2.0, 1.0, 3.0, 2.0};
+    Net frac = n;
+    frac.y = {2.7, 1.999, 3.5, 2.9};
+    nt::Result a = Call(n).run(), b = Call(frac).run();
+    ASSERT_TRUE(a.ok && b.ok);
+    for (int s = 0; s < 3; ++s) EXPECT_TRUE(a.out[s].sameAs(b.out[s])) << s;
+
+    // A sample of weight 0 changes nothing; a negative weight enters with its sign.
+    Net more = n;
+    more.S = 5;
+    more.X.insert(more.X.end(), {0.3, -2.0, 1.0});
+    more.y.push_back(1);
+    more.w.push_back(0.0);
+    nt::Result c = Call(more).run();
+    ASSERT_TRUE(c.ok);
+    for (int s = 0; s < 3; ++s)
+        for (size_t e = 0; e < a.out[s].numel(); ++e) EXPECT_EQ(c.out[s][e], a.out[s][e]);
+
+    Net neg = n;
+    for (double& v : neg.w) v = -v;
+    nt::Result d = Call(neg).run();
+    ASSERT_TRUE(d.ok);
+    for (int s = 0; s < 3; ++s)
+        for (size_t e = 0; e < a.out[s].numel(); ++e) EXPECT_EQ(d.out[s][e], -a.out[s][e]);
+}
+
+TEST(PerceptronObjective, ExtremeActivationsStayFinite)
+{
+    // One hidden unit, one input x = 1: a = W1.
+    auto one = [](double w1, const Vec& w2, double label) {
+        Net n{1, 1, int(w2.size()), 1, {1.0}, {label}, w2, {w1}, {1.0}};
+        return n;
+    };
+    // A hidden pre-activation of -800: exp(800) overflows; h = -0.5, slope 0.
+    {
+        Net n = one(-800, {1.0, -1.0}, 1);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        const double pr1 = 1 / (1 + std::exp(1.0));   // scores -0.5, 0.5
+        EXPECT_NEAR(r.out[0][0], std::log(pr1), 1e-15);
+        EXPECT_NEAR(r.out[1][0], (1 - pr1) * -0.5, 1e-15);
+        EXPECT_NEAR(r.out[1][1], -(1 - pr1) * -0.5, 1e-15);
+        EXPECT_EQ(r.out[2][0], 0.0);
+    }
+    // A score of 1000 (hidden 0.5 times 2000): the plain exponential overflows.
+    for (double label : {1.0, 2.0}) {
+        Net n = one(800, {2000.0, 0.0}, label);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        const double h = 0.5;   // 1/(1 + exp(-800)) - 0.5
+        if (label == 1) {
+            EXPECT_EQ(r.out[0][0], 0.0);
+            EXPECT_EQ(max_abs(r.out[1]), 0.0);
+        } else {
+            EXPECT_EQ(r.out[0][0], -1000.0);
+            EXPECT_EQ(r.out[1][0], -h);
+            EXPECT_EQ(r.out[1][1], h);
+        }
+        EXPECT_TRUE(std::isfinite(r.out[2][0]));
+    }
+    // Scores 0 and -800: the second class's probability underflows to 0.
+    {
+        Net n = one(800, {0.0, -1600.0}, 2);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.out[0][0], -800.0);
+        EXPECT_EQ(r.out[1][0], -0.5);
+        EXPECT_EQ(r.out[1][1], 0.5);
+        EXPECT_TRUE(std::isfinite(r.out[2][0]));
+    }
+    // Every score -800: the plain sum is 0; p is uniform.
+    {
+        Net n = one(800, {-1600.0, -1600.0}, 1);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        EXPECT_NEAR(r.out[0][0], std::log(0.5), 1e-15);
+        EXPECT_EQ(r.out[1][0], 0.25);
+        EXPECT_EQ(r.out[1][1], -0.25);
+    }
+}
+
+TEST(PerceptronObjective, OnlyTheRequestedResults)
+{
+    Net n = random_net(5, 3, 4, 7, 41);
+    Call call(n);
+    nt::Result all = call.run(3);
+    ASSERT_TRUE(all.ok);
+    for (int nlhs : {0, 1, 2}) {
+        long alive = nh_arrays_alive();
+        nt::Result r = call.run(nlhs);
+        ASSERT_TRUE(r.ok);
+        for (int s = 0; s < 3; ++s) {
+            if (s < std::max(nlhs, 1)) {
+                ASSERT_TRUE(r.out[s]) << nlhs << " " << s;
+                EXPECT_TRUE(r.out[s].sameAs(all.out[s]));
+            } else if (s < int(r.out.size())) {
+                EXPECT_FALSE(r.out[s]);
+            }
+        }
+        EXPECT_EQ(nh_arrays_alive(), alive + std::max(nlhs, 1));
+    }
+}
+
+TEST(PerceptronObjective, RefusedInput)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    nt::Module m("perceptron_objective");
+    nt::Array X = nt::dmat(2, 3, {1, 2, 3, 4, 5, 6});
+    nt::Array y = nt::drow({1, 2, 2});
+    nt::Array W2 = nt::dmat(2, 4);     // K = 2, H = 4
+    nt::Array W1 = nt::dmat(4, 2);     // H = 4, D = 2
+    nt::Array w = nt::drow({1, 1, 1});
+    nt::Array y_short = nt::drow({1, 2});
+    nt::Array w_short = nt::dcol({1, 1});
+    nt::Array W1_cols = nt::dmat(4, 3);
+    nt::Array W2_cols = nt::dmat(2, 3);
+    nt::Array W2_none = nt::dmat(0, 4);
+    nt::Array s = nt::str("ab");
+    nt::Array c = nt::make(mxDOUBLE_CLASS, {2, 3}, mxCOMPLEX);
+    nt::Array sp = nt::sparse(4, 2);
+    nt::Array i32 = nt::imat(1, 3, {1, 2, 2});
+    nt::Array y0 = nt::drow({1, 0.5, 2}), y3 = nt::drow({1, 2, 3}), yn = nt::drow({1, 2, nan}),
+              yi = nt::drow({inf, 1, 1}), yneg = nt::drow({-0.5, 1, 1});
+    const std::string P = "nanomex:perceptron_objective:";
+    struct Case { int nlhs; std::vector<const mxArray*> args; std::string id; const char* words; };
+    const Case cases[] = {
+        {4, {X, y, W2, W1, w}, P + "nargout", "returns at most 3 results, 4 requested"},
+        {3, {X, y, W2, W1}, P + "nargin", "needs 5 arguments (X, y, W2, W1, w), got 4"},
+        {1, {s, y, W2, W1, w}, P + "argClass", "argument 1 (X) must be a real full double array, got char"},
+        {1, {X, i32, W2, W1, w}, P + "argClass", "argument 2 (y) must be a real full double array, got int32"},
+        {1, {X, y, c, W1, w}, P + "argClass", "argument 3 (W2)"},
+        {1, {X, y, W2, sp, w}, P + "argClass", "argument 4 (W1)"},
+        {1, {X, y, W2, W1, s}, P + "argClass", "argument 5 (w)"},
+        {1, {X, y, W2, W1_cols, w}, P + "argShape", "argument 4 (W1) needs 2 columns (one per row of X), got 3"},
+        {1, {X, y, W2_cols, W1, w}, P + "argShape", "argument 3 (W2) needs 4 columns (one per row of W1), got 3"},
+        {1, {X, y, W2_none, W1, w}, P + "argShape", "argument 3 (W2) needs at least 1 row"},
+        {1, {X, y_short, W2, W1, w}, P + "argSize", "argument 2 (y) needs at least 3 elements (one label per column of X), got 2"},
+        {1, {X, y, W2, W1, w_short}, P + "argSize", "argument 5 (w) needs at least 3 elements"},
+        {1, {X, y0, W2, W1, w}, P + "labelRange", "argument 2 (y) element 2 is 0.5"},
+        {1, {X, y3, W2, W1, w}, P + "labelRange", "element 3 is 3; every label must lie in 1..2"},
+        {1, {X, yn, W2, W1, w}, P + "labelRange", "element 3 is nan"},
+        {1, {X, yi, W2, W1, w}, P + "labelRange", "element 1 is inf"},
+        {1, {X, yneg, W2, W1, w}, P + "labelRange", "element 1 is -0.5"},
+    };
+    std::vector<nt::Array> before;
+    for (const nt::Array* a : {&X, &y, &W2, &W1, &w}) before.push_back(a->clone());
+    for (const Case& k : cases) {
+        long alive = nh_arrays_alive();
+        nt::Result r = m.callv(k.nlhs, k.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.id, k.id);
+        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
+        EXPECT_EQ(nh_arrays_alive(), alive);
+        EXPECT_TRUE(r.out[0].get() == nullptr);
+    }
+    int e = 0;
+    for (const nt::Array* a : {&X, &y, &W2, &W1, &w}) EXPECT_TRUE(a->sameAs(before[e++]));
+    // Labels past the first S are not read; extra arguments are ignored.
+    nt::Array y_long = nt::drow({1, 2, 2, 99});
+    EXPECT_TRUE(m.call(3, {X, y_long, W2, W1, w, s}).ok);
+}
+
+TEST(PerceptronObjective, AllocationFailureIsReportedAsOutOfMemory)
+{
+    Net n = random_net(3, 2, 2, 4, 51);
+    Call call(n);
+    for (long at : {1, 2, 3}) {
+        long alive = nh_arrays_alive();
+        nh_fail_array_creation_at(at);
+        nt::Result r = call.run(3);
+        nh_fail_array_creation_at(0);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.id, "nanomex:outOfMemory");
+        (void)alive;
+    }
+}
+
+} // namespace
