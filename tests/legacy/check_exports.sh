@@ -5,8 +5,8 @@
 #     is in modules/, is there; no other module file is;
 #   - Windows (win64, win32): a module exports mexFunction only; it and the
 #     stand-in host's libmx.dll and libmex.dll import nothing but system DLLs
-#     and libmx/libmex (the C++ runtime is linked in); the two DLLs export
-#     exactly what their .def files list;
+#     and libmx/libmex (the C++ runtime is linked in), and so do the test
+#     program and nhload; the two DLLs export exactly what their .def files list;
 #   - Linux (glx): a module exports mexFunction and mexVersion only, both under
 #     the symbol version MEX, and needs no C++ runtime library or symbol.
 # Prints one line per file and closes with "exports: N passed, M failed".
@@ -130,9 +130,11 @@ case $host in
     why=""
     check_pe_host_dll "$dir/host/libmex.dll" "$root/host/libmex.def" "libmx.dll" &&
       ok "host/libmex.dll" || bad "host/libmex.dll" "$why"
-    why=""
-    pe_check_imports "$dir/host/nanomex_tests.exe" "libmx.dll libmex.dll" &&
-      ok "host/nanomex_tests.exe" || bad "host/nanomex_tests.exe" "$why"
+    for exe in nanomex_tests.exe nhload.exe; do
+      why=""
+      pe_check_imports "$dir/host/$exe" "libmx.dll libmex.dll" &&
+        ok "host/$exe" || bad "host/$exe" "$why"
+    done
     ;;
 esac
 
