@@ -3,7 +3,12 @@
 #   1. the C++ tests through the stand-in host          (build/)
 #   2. the Octave suite against the Octave modules       (build/octave)
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
-#   4. a short run of every module's fuzzer              (build/fuzz/)
+#   4. the shipping hosts' builds                        (build/legacy/):
+#      their export tables, then the C++ tests through the stand-in host of
+#      each target: 32-bit Linux natively, with ASan and UBSan and under
+#      valgrind, 64- and 32-bit Windows under Wine. Each host runs the core
+#      suites and the suites of the modules legacy/layout.txt ships for it.
+#   5. a short run of every module's fuzzer              (build/fuzz/)
 # Each later issue's sets join here.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,11 +17,12 @@ log=$(mktemp -d)
 total_pass=0
 total_fail=0
 
-gtest_set() {  # name binary
-  name=$1; bin=$2
+gtest_set() {  # name program [arguments...]
+  name=$1; shift
   echo "== $name"
-  "$bin" --gtest_brief=1 >"$log/$name" 2>&1
+  "$@" --gtest_brief=1 >"$log/$name.raw" 2>&1
   rc=$?
+  tr -d '\r' <"$log/$name.raw" >"$log/$name"   # Windows programs end lines with CR LF
   cat "$log/$name"
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log/$name" | tail -1)
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log/$name" | tail -1)
@@ -54,6 +60,44 @@ gtest_set cpp "$build/tests/nanomex_tests"
 octave_set
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
+
+exports_set() {  # host
+  echo "== exports-$1"
+  sh "$root/tests/legacy/check_exports.sh" "$1" "$legacy/$1" >"$log/exports-$1" 2>&1
+  rc=$?
+  cat "$log/exports-$1"
+  line=$(grep -E '^exports: [0-9]+ passed, [0-9]+ failed$' "$log/exports-$1" | tail -1)
+  p=$(echo "$line" | sed -n 's/^exports: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
+  f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
+}
+
+# Wine, headless, in a prefix of its own inside the build folder. The server
+# is started detached and persistent: otherwise whoever reads a Windows
+# program's output through a pipe waits for the server to exit.
+wine_start() {
+  export WINEPREFIX="$legacy/wine" WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot -i </dev/null >/dev/null 2>&1
+}
+wine_stop() { wineserver -k >/dev/null 2>&1; }
+
+legacy=$build/legacy
+. "$root/legacy/layout.sh"
+for h in glx win64 win32; do exports_set $h; done
+glx_filter=--gtest_filter=$(layout_filter glx)
+gtest_set cpp-glx "$legacy/glx/host/nanomex_tests" "$glx_filter"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  gtest_set cpp-glx-asan "$legacy/glx-asan/host/nanomex_tests" "$glx_filter"
+gtest_set cpp-glx-valgrind valgrind -q --error-exitcode=1 --leak-check=full \
+  --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
+  "$legacy/glx/host/nanomex_tests" "$glx_filter"
+wine_start
+gtest_set cpp-win64 wine "$legacy/win64/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win64)"
+gtest_set cpp-win32 wine "$legacy/win32/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win32)"
+wine_stop
 fuzz_set
 
 rm -rf "$log"

@@ -12,7 +12,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+// Where the module files lie and how they end: the stand-in host's native
+// build by default; the other targets' builds name their own.
+#ifndef NANOMEX_MODULE_EXT
+#  define NANOMEX_MODULE_EXT ".so"
+#endif
 
 namespace nt {
 
@@ -45,7 +52,14 @@ public:
     }
     double* pr() const { return static_cast<double*>(mxGetData(a_)); }
     int32_t* ir() const { return static_cast<int32_t*>(mxGetData(a_)); }
-    double operator[](size_t e) const { return pr()[e]; }
+    // Element e of a double array. Any integer type matches exactly, so a[0]
+    // never competes with the built-in subscript of the pointer conversion
+    // (which it would where size_t is 32 bits wide).
+    template <class I, class = std::enable_if_t<std::is_integral<I>::value>>
+    double operator[](I e) const
+    {
+        return pr()[static_cast<size_t>(e)];
+    }
     std::vector<double> values() const { return std::vector<double>(pr(), pr() + numel()); }
     std::vector<int32_t> ints() const { return std::vector<int32_t>(ir(), ir() + numel()); }
 
@@ -130,7 +144,7 @@ public:
         void*& h = loaded[name];
         if (!h) {
             char err[512] = "";
-            std::string path = std::string(NANOMEX_MODULE_DIR) + "/" + name + ".so";
+            std::string path = std::string(NANOMEX_MODULE_DIR) + "/" + name + NANOMEX_MODULE_EXT;
             h = nh_open(path.c_str(), err, sizeof err);
             if (!h) throw std::runtime_error("cannot open " + path + ": " + err);
         }

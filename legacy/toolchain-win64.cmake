@@ -1,0 +1,15 @@
+# 64-bit Windows (.mexw64) with MinGW-w64. The -posix compilers are named in
+# full: the plain names are the win32-thread variant, which lacks std::mutex.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(NANOMEX_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${NANOMEX_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${NANOMEX_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${NANOMEX_TRIPLE}-windres)
+set(CMAKE_DLLTOOL ${NANOMEX_TRIPLE}-dlltool)
+set(CMAKE_FIND_ROOT_PATH /usr/${NANOMEX_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(NANOMEX_LEGACY_HOST win64)
+set(NANOMEX_LEGACY_EXT .mexw64)
