@@ -14,19 +14,15 @@
 namespace dense {
 
 typedef double v4d __attribute__((vector_size(32)));
-typedef double v4du __attribute__((vector_size(32), aligned(8)));   // unaligned access
 
-// Four doubles at p, read or written in place (p need not be aligned).
-// References rather than vector values, so that no function passes a
-// vector by value in the baseline code.
-__attribute__((always_inline)) inline const v4du& at4(const double* p)
-{
-    return *reinterpret_cast<const v4du*>(p);
-}
-__attribute__((always_inline)) inline v4du& at4(double* p)
-{
-    return *reinterpret_cast<v4du*>(p);
-}
+// Four doubles at p, loaded or stored as a vector whatever p's alignment.
+// (Macros rather than functions, so that no function takes or returns a
+// vector in the baseline code; a copy through memcpy rather than a cast to an
+// under-aligned vector type, which not every compiler honours.)
+#define NANOMEX_LOAD4(p) \
+    __extension__({ ::dense::v4d v4_; __builtin_memcpy(&v4_, (p), sizeof v4_); v4_; })
+#define NANOMEX_STORE4(p, v) \
+    do { const ::dense::v4d s4_ = (v); __builtin_memcpy((p), &s4_, sizeof s4_); } while (0)
 #define NANOMEX_SPLAT4(x) {(x), (x), (x), (x)}
 
 // C(r, i) <- A(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the
@@ -42,11 +38,11 @@ __attribute__((always_inline)) inline void tile(const double* A, std::ptrdiff_t 
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) acc[i][v] = at4(C + 4 * v + i * ldc);
+        for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(C + 4 * v + i * ldc);
     for (std::ptrdiff_t q = 0; q < n; ++q) {
         v4d a[MV];
 #pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) a[v] = at4(A + 4 * v + q * lda);
+        for (int v = 0; v < MV; ++v) a[v] = NANOMEX_LOAD4(A + 4 * v + q * lda);
         const double* b = B + q * bq;
 #pragma GCC unroll 8
         for (int i = 0; i < NR; ++i) {
@@ -59,7 +55,7 @@ __attribute__((always_inline)) inline void tile(const double* A, std::ptrdiff_t 
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) at4(C + 4 * v + i * ldc) = acc[i][v];
+        for (int v = 0; v < MV; ++v) NANOMEX_STORE4(C + 4 * v + i * ldc, acc[i][v]);
 }
 
 template <int MV>
@@ -102,7 +98,7 @@ __attribute__((always_inline)) inline void sub_scaled(double* y, double a, const
 {
     const v4d av = NANOMEX_SPLAT4(a);
     std::ptrdiff_t e = 0;
-    for (; e + 4 <= n; e += 4) at4(y + e) = at4(y + e) - av * at4(x + e);
+    for (; e + 4 <= n; e += 4) NANOMEX_STORE4(y + e, NANOMEX_LOAD4(y + e) - av * NANOMEX_LOAD4(x + e));
     for (; e < n; ++e) y[e] = y[e] - a * x[e];
 }
 
@@ -112,7 +108,7 @@ __attribute__((always_inline)) inline void add_scaled(double* y, double a, const
 {
     const v4d av = NANOMEX_SPLAT4(a);
     std::ptrdiff_t e = 0;
-    for (; e + 4 <= n; e += 4) at4(y + e) = av * at4(x + e) + at4(y + e);
+    for (; e + 4 <= n; e += 4) NANOMEX_STORE4(y + e, av * NANOMEX_LOAD4(x + e) + NANOMEX_LOAD4(y + e));
     for (; e < n; ++e) y[e] = a * x[e] + y[e];
 }
 

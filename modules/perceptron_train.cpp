@@ -122,9 +122,9 @@ __attribute__((always_inline)) inline void train_pass(Problem& P)
             const v4d xv = NANOMEX_SPLAT4(xm), xnv = NANOMEX_SPLAT4(xnm);
             int j = 0;
             for (; j + 4 <= H; j += 4) {
-                const v4d v = dense::at4(w1 + j);
-                v4d d = dense::at4(d1 + j) * zero;
-                d = dense::at4(P.g + j) * xv + d;
+                const v4d v = NANOMEX_LOAD4(w1 + j);
+                v4d d = NANOMEX_LOAD4(d1 + j) * zero;
+                d = NANOMEX_LOAD4(P.g + j) * xv + d;
                 const v4d q = (v * pen) * v;
                 f = f - q[0];
                 f = f - q[1];
@@ -132,10 +132,10 @@ __attribute__((always_inline)) inline void train_pass(Problem& P)
                 f = f - q[3];
                 d = d - v * dec;
                 d = d - dec * v;
-                dense::at4(d1 + j) = d;
+                NANOMEX_STORE4(d1 + j, d);
                 const v4d vn = r4 * d + v;
-                dense::at4(w1 + j) = vn;
-                if (xn) dense::at4(P.hn + j) = xnv * vn + dense::at4(P.hn + j);
+                NANOMEX_STORE4(w1 + j, vn);
+                if (xn) NANOMEX_STORE4(P.hn + j, xnv * vn + NANOMEX_LOAD4(P.hn + j));
             }
             for (; j < H; ++j) {
                 const double v = w1[j];

@@ -27,7 +27,7 @@ gtest_set() {  # name program [arguments...]
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log/$name" | tail -1)
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log/$name" | tail -1)
   p=${p:-0}; f=${f:-0}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi   # crashed or sanitizer report
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
@@ -40,7 +40,7 @@ octave_set() {
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log/octave" | tail -1)
   p=$(echo "$line" | sed -n 's/^\([0-9]*\) passed.*/\1/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
@@ -52,7 +52,7 @@ fuzz_set() {  # a short run of every module's fuzzer
   line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$log/fuzz" | tail -1)
   p=$(echo "$line" | sed -n 's/^fuzz: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
@@ -69,7 +69,7 @@ exports_set() {  # host
   line=$(grep -E '^exports: [0-9]+ passed, [0-9]+ failed$' "$log/exports-$1" | tail -1)
   p=$(echo "$line" | sed -n 's/^exports: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
@@ -91,7 +91,7 @@ glx_filter=--gtest_filter=$(layout_filter glx)
 gtest_set cpp-glx "$legacy/glx/host/nanomex_tests" "$glx_filter"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-glx-asan "$legacy/glx-asan/host/nanomex_tests" "$glx_filter"
-gtest_set cpp-glx-valgrind valgrind -q --error-exitcode=1 --leak-check=full \
+gtest_set cpp-glx-valgrind valgrind -q --error-exitcode=1 --leak-check=full --soname-synonyms=somalloc=NONE \
   --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
   "$legacy/glx/host/nanomex_tests" "$glx_filter"
 wine_start

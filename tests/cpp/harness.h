@@ -6,6 +6,7 @@
 #include "nanohost.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -136,6 +137,18 @@ struct Result {
 };
 
 // A module file of the stand-in host build, loaded once per program.
+// Whether a module file exists in the build under test (the shipping hosts
+// do not all carry every module).
+inline bool available(const std::string& name)
+{
+    std::string path = std::string(NANOMEX_MODULE_DIR) + "/" + name + NANOMEX_MODULE_EXT;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    return false;
+}
+
 class Module {
 public:
     explicit Module(const std::string& name) : name_(name)

@@ -13,29 +13,53 @@
 #include <sys/mman.h>
 
 // Array new/delete are counted so that "freed exactly once" can be observed.
+// (Under valgrind, which puts its own allocator in their place, the counts
+// stay at zero and only the sanitizers' and valgrind's own checks apply.)
 static long g_array_news = 0;
 static long g_array_deletes = 0;
 
-void* operator new[](std::size_t n)
+__attribute__((noinline)) void* operator new[](std::size_t n)
 {
     ++g_array_news;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete[](void* p) noexcept
+__attribute__((noinline)) void operator delete[](void* p) noexcept
 {
     if (p) ++g_array_deletes;
     std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete[](p);
+}
 
 namespace {
+
+// Whether this program's array new and delete are the ones that run.
+bool counting_observable()
+{
+    const long before = g_array_news;
+    char* volatile p = new char[1];
+    delete[] p;
+    return g_array_news != before;
+}
 
 struct Counts {
     long news0 = g_array_news, deletes0 = g_array_deletes;
     long news() const { return g_array_news - news0; }
     long deletes() const { return g_array_deletes - deletes0; }
 };
+
+// The array allocations made and freed since c was taken.
+#define EXPECT_ALLOCATIONS(c, n, d)                        \
+    do {                                                   \
+        const long news_ = (c).news(), deletes_ = (c).deletes(); \
+        if (counting_observable()) {                       \
+            EXPECT_EQ(news_, (n)) << "allocations";        \
+            EXPECT_EQ(deletes_, (d)) << "frees";           \
+        }                                                  \
+    } while (0)
 
 TEST(NanoMat, ViewOfHostArrayBorrowsAndLeavesElements)
 {
@@ -50,8 +74,7 @@ TEST(NanoMat, ViewOfHostArrayBorrowsAndLeavesElements)
         EXPECT_EQ(v(1, 2), 6.0);
         v(0, 1) = 30;
     }
-    EXPECT_EQ(c.news(), 0);
-    EXPECT_EQ(c.deletes(), 0);
+    EXPECT_ALLOCATIONS(c, 0, 0);
     EXPECT_EQ(a.values(), (std::vector<double>{1, 2, 30, 4, 5, 6}));
 }
 
@@ -71,8 +94,7 @@ TEST(NanoMat, OwnedConstructorsAndDeepCopy)
         EXPECT_EQ(copy(1, 1), 7.0);   // element 4 of a 3-row matrix
         EXPECT_NE(copy.dalloc, z.dalloc);
     }
-    EXPECT_EQ(c.news(), 2);
-    EXPECT_EQ(c.deletes(), 2);
+    EXPECT_ALLOCATIONS(c, 2, 2);
 }
 
 TEST(NanoMat, CopyOfBorrowedViewIsIndependent)
@@ -98,8 +120,7 @@ TEST(NanoMat, HandoverCopyTakesBufferAndFreesItOnce)
         EXPECT_EQ(*src.dalloc, 0);
         EXPECT_EQ(src(3), 1.0);   // still a valid view
     }
-    EXPECT_EQ(c.news(), 1);
-    EXPECT_EQ(c.deletes(), 1);
+    EXPECT_ALLOCATIONS(c, 1, 1);
 }
 
 TEST(NanoMat, HandoverFlagAloneStillFreesOnce)
@@ -109,8 +130,7 @@ TEST(NanoMat, HandoverFlagAloneStillFreesOnce)
         nanoMat<double> m(4, 1);
         *m.dalloc = 2;
     }
-    EXPECT_EQ(c.news(), 1);
-    EXPECT_EQ(c.deletes(), 1);
+    EXPECT_ALLOCATIONS(c, 1, 1);
 }
 
 TEST(NanoMat, PrintMeDoubleWritesToHostConsole)

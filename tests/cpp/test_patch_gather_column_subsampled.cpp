@@ -41,6 +41,8 @@ nt::Result sub(const nt::Array& img, const nt::Array& out, int r, int H, int W, 
 
 TEST(PatchGatherColumnSubsampled, StepOneEqualsTheSingleColumnGather)
 {
+    if (!nt::available("patch_gather_column"))
+        GTEST_SKIP() << "patch_gather_column is not built for this host";
     nt::Module col("patch_gather_column");
     const int r = 2, H = 4, W = 3, C = 2;
     const size_t L = C * 25;
