@@ -52,7 +52,7 @@ function report = nanomex_demo (varargin)
   Xtc = Xte - mu;
   times.load = toc (t0);
   say ('   %d training and %d test images of %d pixels, %d classes (%.1f s)\n', ...
-       S, columns (Xte), D, K, times.load);
+       S, columns(Xte), D, K, times.load);
 
   %% 1. tanh network, stochastic gradient ascent ---------------------------
   step ('Two-layer tanh network (H = 100) with perceptron_train');
@@ -119,7 +119,7 @@ function report = nanomex_demo (varargin)
   t0 = tic ();
   Xb = [Xtr; ones(1, S)];
   Wl = fit_logistic (Xb, ytr, K, 1e-4, iters);
-  acc.logistic = mean (argmax (Wl * [Xte; ones(1, columns (Xte))]) == yte);
+  acc.logistic = mean (argmax (Wl * [Xte; ones(1, columns(Xte))]) == yte);
   times.logistic = toc (t0);
   say ('   test accuracy %.4f (%.1f s)\n', acc.logistic, times.logistic);
 
@@ -134,7 +134,7 @@ function report = nanomex_demo (varargin)
     img = bordered (Xtr(:, n), r);
     P = zeros (L, 28 * 28);
     patch_gather (img, P, R, H28, H28, C1);
-    sum_p = sum_p + sum (P, 2); sum_pp = sum_pp + P * P'; count = count + columns (P);
+    sum_p = sum_p + sum (P, 2); sum_pp = sum_pp + P * P'; count = count + columns(P);
   end
   mpatch = sum_p / count;
   [V, E] = eig (sum_pp / count - mpatch * mpatch');
@@ -144,20 +144,20 @@ function report = nanomex_demo (varargin)
        Kb, side, side, npca, 100 * sum (diag (E)(order(1:Kb))) / sum (diag (E)));
   % features: rectified coefficients, pooled over 4 x 4 blocks of positions
   nf = Kb * 2 * 49;
-  Ftr = zeros (nf, S); Fte = zeros (nf, columns (Xte));
-  tick = progress_counter (S + columns (Xte), '   projecting');
+  Ftr = zeros (nf, S); Fte = zeros (nf, columns(Xte));
+  tick = progress_counter (S + columns(Xte), '   projecting');
   for n = 1:S
     Ftr(:, n) = patch_features (Xtr(:, n), basis, mpatch, r, Kb);
     tick (n);
   end
-  for n = 1:columns (Xte)
+  for n = 1:columns(Xte)
     Fte(:, n) = patch_features (Xte(:, n), basis, mpatch, r, Kb);
     tick (S + n);
   end
   fm = mean (Ftr, 2); fs = std (Ftr, 0, 2) + 1e-8;
   Ftr = (Ftr - fm) ./ fs; Fte = (Fte - fm) ./ fs;
   Wp = fit_logistic ([Ftr; ones(1, S)], ytr, K, 1e-4, ifelse (q, 40, 150));
-  acc.patch_features = mean (argmax (Wp * [Fte; ones(1, columns (Fte))]) == yte);
+  acc.patch_features = mean (argmax (Wp * [Fte; ones(1, columns(Fte))]) == yte);
   times.patches = toc (t0);
   say ('   logistic regression on %d pooled patch features: test accuracy %.4f (%.1f s)\n', ...
        nf, acc.patch_features, times.patches);
@@ -171,7 +171,7 @@ function report = nanomex_demo (varargin)
       mosaic((i-1)*28+(1:28), (j-1)*28+(1:28)) = reshape (Xte(:, (i-1)*tiles + j), 28, 28);
     end
   end
-  Hm = rows (mosaic); img = bordered (mosaic(:), r, Hm, Hm);
+  Hm = rows(mosaic); img = bordered (mosaic(:), r, Hm, Hm);
   contrast = zeros (Hm);
   Pc = zeros (L, Hm);
   for c = 1:Hm
@@ -196,10 +196,10 @@ function report = nanomex_demo (varargin)
        yesno (same_column), yesno (same_thin));
 
   %% 5. projection tree ---------------------------------------------------
-  depth = ifelse (q, 6, 10);
-  step ('Tree of linear projections (depth %d) evaluated with projection_tree_eval', depth);
+  depth = ifelse (q, 8, 12);
+  step ('Tree of linear projections (depth %d, splits on 40 principal directions) with projection_tree_eval', depth);
   t0 = tic ();
-  [dirs, ~] = top_directions (Xc, 32);
+  [dirs, ~] = top_directions (Xc, 40);
   [proj, thr, kids, leaf_class] = build_tree (Xtr, ytr, mu, dirs, depth, K);
   leaves_tr = projection_tree_eval (proj, thr, kids, Xtr, dirs, mu);
   leaves_te = projection_tree_eval (proj, thr, kids, Xte, dirs, mu);
@@ -211,7 +211,7 @@ function report = nanomex_demo (varargin)
 
   %% results ----------------------------------------------------------------
   step ('Results on the Fashion-MNIST test set');
-  rowsfmt = '   %-52s %8s %10s\n';
+  rowsfmt = '   %-60s %8s %10s\n';
   say (rowsfmt, 'classifier', 'test acc', 'published');
   say (rowsfmt, 'tanh network, 100 hidden units (perceptron_train)', sprintf ('%.4f', acc.tanh_net), '~0.87');
   say (rowsfmt, sprintf ('shifted-logistic network, %d hidden (perceptron_objective)', Hs), ...
@@ -367,10 +367,10 @@ function [f, g] = net_loss (theta, X, y, w, K, H, D, lambda)
 end
 
 function W = fit_logistic (X, y, K, lambda, iters)
-  S = columns (X);
+  S = columns(X);
   w = ones (1, S) / S;
   fun = @(W) logistic_loss (W, X, y, w, lambda);
-  W = nanomex_lbfgs (fun, zeros (K, rows (X)), struct ('maxiter', iters, 'report', progress (iters)));
+  W = nanomex_lbfgs (fun, zeros (K, rows(X)), struct ('maxiter', iters, 'report', progress (iters)));
 end
 
 function [f, g] = logistic_loss (W, X, y, w, lambda)
@@ -390,61 +390,84 @@ end
 
 % The leading principal directions of the columns of X (already centred).
 function [dirs, vars] = top_directions (X, n)
-  [V, E] = eig ((X * X') / columns (X));
+  [V, E] = eig ((X * X') / columns(X));
   [vars, order] = sort (diag (E), 'descend');
   dirs = V(:, order(1:n));
   vars = vars(1:n);
 end
 
-% A tree grown level by level: node at depth d splits on principal direction
-% d at the median of its samples' projections; a node with too few samples,
-% or one class only, or at the last level, is a leaf labelled by its
-% majority class.
+% A tree of linear projections grown greedily, breadth first: every inner
+% node splits on one of the leading principal directions, at the threshold
+% (a midpoint between two samples' projections) with the least Gini
+% impurity; a node at the last level, with fewer than 2*minleaf samples, or
+% of one class only, is a leaf labelled by its majority class. Node n sends
+% a sample to kids(n, 1) when its projection on dirs(:, proj(n)) is at most
+% thr(n), as projection_tree_eval does.
 function [proj, thr, kids, leaf_class] = build_tree (X, y, mu, dirs, depth, K)
+  minleaf = 10;
   Z = dirs' * (X - mu);                 % projections of every sample
-  proj = zeros (1, 0); thr = zeros (1, 0); kids = zeros (0, 2); cls = zeros (1, 0);
-  queue = {1:columns (X)}; level = 1;   % node n's samples are queue{n}
+  proj = zeros (1, 0); thr = zeros (1, 0); kids = zeros (0, 2); leaf_class = zeros (1, 0);
+  queue = {1:columns(X)}; level = 1;    % node n's samples are queue{n}
   n = 0;
   while n < numel (queue)
     n = n + 1;
     members = queue{n};
-    lev = level(n);
     counts = accumarray (y(members)', 1, [K 1]);
-    [~, cls(n)] = max (counts);
-    if lev > depth || numel (members) < 20 || max (counts) == numel (members)
-      proj(n) = 0; thr(n) = 0; kids(n, :) = [0 0];
+    [~, leaf_class(n)] = max (counts);
+    proj(n) = 0; thr(n) = 0; kids(n, :) = [0 0];
+    if level(n) > depth || numel (members) < 2 * minleaf || max (counts) == numel (members)
       continue;
     end
-    p = lev;
+    [p, t] = best_split (Z(:, members), y(members), K, minleaf);
+    if p == 0, continue; end
     v = Z(p, members);
-    t = median (v);
-    left = members(v <= t); right = members(v > t);
-    if isempty (left) || isempty (right)
-      proj(n) = 0; thr(n) = 0; kids(n, :) = [0 0];
-      continue;
-    end
     proj(n) = p; thr(n) = t;
     kids(n, :) = numel (queue) + [1 2];
-    queue{end + 1} = left; queue{end + 1} = right;
-    level(end + 1:end + 2) = lev + 1;
+    queue{end + 1} = members(v <= t); queue{end + 1} = members(v > t);
+    level(end + 1:end + 2) = level(n) + 1;
   end
-  leaf_class = cls;
+end
+
+% The direction and threshold of least weighted Gini impurity, over every
+% split point of every direction (rows of Z) that leaves minleaf samples on
+% each side; p = 0 when there is none.
+function [p, t] = best_split (Z, y, K, minleaf)
+  m = columns(Z);
+  onehot = zeros (m, K);
+  onehot(sub2ind ([m K], 1:m, y)) = 1;
+  total = sum (onehot, 1);
+  best = inf; p = 0; t = 0;
+  i = (minleaf:(m - minleaf))';
+  for d = 1:rows(Z)
+    [v, order] = sort (Z(d, :));
+    left = cumsum (onehot(order, :), 1)(i, :);
+    right = total - left;
+    nl = i; nr = m - i;
+    impurity = nl .* (1 - sum ((left ./ nl) .^ 2, 2)) + nr .* (1 - sum ((right ./ nr) .^ 2, 2));
+    impurity(v(i) == v(i + 1)) = inf;     % no threshold between equal values
+    [g, k] = min (impurity);
+    if g < best
+      best = g; p = d; t = (v(i(k)) + v(i(k) + 1)) / 2;
+    end
+  end
 end
 
 %% ---- plots ------------------------------------------------------------------
 
 function files = write_plots (out, curve, pred, yte, basis, side, contrast)
   if ! exist (out, 'dir'), mkdir (out); end
+  quiet = warning ('off', 'all');       % gnuplot's and print's notices
+  restore = onCleanup (@() warning (quiet));
   graphics_toolkit ('gnuplot');
   files = {};
   h = figure ('visible', 'off');
 
   clf (h);
   subplot (2, 1, 1);
-  plot (1:rows (curve), curve(:, 1), '-o');
-  ylabel ('pass objective'); title ('tanh network trained by perceptron\_train');
+  plot (1:rows(curve), curve(:, 1), '-o');
+  ylabel ('pass objective'); title ('tanh network trained by perceptron_train', 'interpreter', 'none');
   subplot (2, 1, 2);
-  plot (1:rows (curve), curve(:, 2), '-o', 1:rows (curve), curve(:, 3), '-s');
+  plot (1:rows(curve), curve(:, 2), '-o', 1:rows(curve), curve(:, 3), '-s');
   xlabel ('pass'); ylabel ('accuracy'); legend ('train', 'test', 'location', 'southeast');
   files{end + 1} = save_plot (h, out, 'training_curve.png');
 
@@ -454,12 +477,12 @@ function files = write_plots (out, curve, pred, yte, basis, side, contrast)
   imagesc (cm ./ sum (cm, 2)); axis square; colorbar;
   names = {'T-shirt', 'Trouser', 'Pullover', 'Dress', 'Coat', 'Sandal', 'Shirt', ...
            'Sneaker', 'Bag', 'Boot'};
-  set (gca, 'xtick', 1:K, 'ytick', 1:K, 'xticklabel', names, 'yticklabel', names);
-  xlabel ('predicted'); ylabel ('true'); title ('confusion matrix, tanh network, test set');
+  set (gca, 'xtick', 1:K, 'ytick', 1:K, 'yticklabel', names);
+  xlabel ('predicted class (in the order of the rows)'); ylabel ('true class'); title ('confusion matrix, tanh network, test set');
   files{end + 1} = save_plot (h, out, 'confusion_matrix.png');
 
   clf (h);
-  Kb = rows (basis);
+  Kb = rows(basis);
   for k = 1:Kb
     subplot (2, ceil (Kb / 2), k);
     imagesc (reshape (basis(k, :), side, side)); axis image off; colormap (gray);
@@ -471,15 +494,15 @@ function files = write_plots (out, curve, pred, yte, basis, side, contrast)
   x = linspace (-12, 12, 4801);
   subplot (2, 1, 1);
   plot (x, squash_interp (x), x, tanh (x), '--');
-  legend ('squash\_interp', 'tanh', 'location', 'southeast'); title ('table tanh');
+  legend ({'squash_interp', 'tanh'}, 'location', 'southeast', 'interpreter', 'none'); title ('table tanh');
   subplot (2, 1, 2);
   plot (x, squash_interp (x) - tanh (x));
-  xlabel ('x'); ylabel ('squash\_interp - tanh');
+  xlabel ('x'); ylabel ('squash_interp - tanh', 'interpreter', 'none');
   files{end + 1} = save_plot (h, out, 'squash_interp_error.png');
 
   clf (h);
   imagesc (contrast); axis image off; colormap (gray); colorbar;
-  title ('local contrast of a mosaic of test images, column by column (patch\_gather\_column)');
+  title ('local contrast, swept column by column with patch_gather_column', 'interpreter', 'none');
   files{end + 1} = save_plot (h, out, 'contrast_map.png');
   close (h);
 end

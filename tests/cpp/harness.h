@@ -188,6 +188,8 @@ public:
         return r;
     }
 
+    nh_entry_fn entry() const { return fn_; }
+
 private:
     std::string name_;
     nh_entry_fn fn_ = nullptr;

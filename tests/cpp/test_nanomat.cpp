@@ -1,5 +1,6 @@
 // The matrix class itself: ownership, copies, printing, checked access,
 // column normalisation.
+#include "alloc_hooks.h"
 #include "harness.h"
 #include "nanoMat.h"
 
@@ -12,27 +13,11 @@
 
 #include <sys/mman.h>
 
-// Array new/delete are counted so that "freed exactly once" can be observed.
-// (Under valgrind, which puts its own allocator in their place, the counts
-// stay at zero and only the sanitizers' and valgrind's own checks apply.)
-static long g_array_news = 0;
-static long g_array_deletes = 0;
-
-__attribute__((noinline)) void* operator new[](std::size_t n)
-{
-    ++g_array_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept
-{
-    if (p) ++g_array_deletes;
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept
-{
-    operator delete[](p);
-}
+// Array allocations are counted (alloc_hooks.cpp) so that "freed exactly
+// once" can be observed. Under valgrind, which puts its own allocator in
+// their place, the counts stay at zero and only valgrind's own checks apply.
+static long& g_array_news = alloc_hooks::array_news;
+static long& g_array_deletes = alloc_hooks::array_deletes;
 
 namespace {
 

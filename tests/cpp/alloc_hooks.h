@@ -1,0 +1,20 @@
+// Replaceable global operator new/delete of the test program: counts array
+// allocations and can fail the n-th allocation from now on, so that the
+// modules' own allocations (which bind to these when the program exports
+// them) can be made to fail one by one.
+#ifndef NANOMEX_TEST_ALLOC_HOOKS_H
+#define NANOMEX_TEST_ALLOC_HOOKS_H
+
+namespace alloc_hooks {
+
+extern long array_news;
+extern long array_deletes;
+
+// Fail the n-th operator new or new[] from now on (1 = the next); 0 disarms.
+void fail_at(long n);
+// Whether the armed failure has happened since fail_at.
+bool failed();
+
+} // namespace alloc_hooks
+
+#endif

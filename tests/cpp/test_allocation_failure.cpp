@@ -1,0 +1,162 @@
+// Every allocation a call makes, failed one at a time: the host's array
+// creation and the module's own operator new. Each failure must end the call
+// with nanomex:outOfMemory, free everything made so far (LeakSanitizer and
+// valgrind check the frees; the host's live-array count is checked here) and
+// leave every argument as it was: all modules allocate before they write.
+#include "alloc_hooks.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char* module;
+    int nlhs;
+    std::function<std::vector<nt::Array>()> args;   // fresh arguments for each call
+};
+
+std::vector<double> seq(size_t n, double a, double step)
+{
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = a + step * double(i);
+    return v;
+}
+
+template <class... A>
+std::vector<nt::Array> list(A&&... a)
+{
+    std::vector<nt::Array> v;
+    (v.push_back(std::move(a)), ...);
+    return v;
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> c = {
+        {"squash_interp", 1, [] { return list(nt::dmat(3, 4, seq(12, -3, 0.5))); }},
+        {"matmul_probe", 0, [] { return list(nt::dmat(2, 2, {1, 3, 2, 4}), nt::dcol({5, 6})); }},
+        {"perceptron_objective", 3, [] {
+             return list(nt::dmat(3, 5, seq(15, -1, 0.2)), nt::drow({1, 2, 3, 1, 2}),
+                          nt::dmat(3, 2, seq(6, -0.5, 0.2)), nt::dmat(2, 3, seq(6, 0.3, -0.1)),
+                          nt::drow({1, 1, 0.5, 2, 1}));
+         }},
+        {"perceptron_train", 3, [] {
+             return list(nt::dmat(3, 5, seq(15, -1, 0.2)), nt::drow({1, 2, 3, 1, 2}),
+                          nt::dmat(3, 2, seq(6, -0.5, 0.2)), nt::dmat(2, 3, seq(6, 0.3, -0.1)),
+                          nt::drow({1, 1, 0.5, 2, 1}), nt::dscalar(0.1));
+         }},
+        {"logistic_objective", 2, [] {
+             return list(nt::dmat(3, 4, seq(12, -1, 0.25)), nt::drow({1, 2, 3, 1}),
+                          nt::dmat(3, 3, seq(9, -1, 0.3)), nt::drow({1, 2, 0, -1}));
+         }},
+        {"patch_gather", 0, [] {
+             return list(nt::dmat(4, 6, seq(24, 1, 1)), nt::dmat(18, 2), nt::iscalar(1),
+                          nt::iscalar(2), nt::iscalar(1), nt::iscalar(2));
+         }},
+        {"patch_gather_column", 0, [] {
+             return list(nt::dmat(4, 6, seq(24, 1, 1)), nt::dmat(18, 2), nt::iscalar(1),
+                          nt::iscalar(2), nt::iscalar(1), nt::iscalar(2), nt::iscalar(1));
+         }},
+        {"patch_gather_column_subsampled", 0, [] {
+             return list(nt::dmat(6, 6, seq(36, 1, 1)), nt::dmat(9, 2), nt::iscalar(2),
+                          nt::iscalar(2), nt::iscalar(2), nt::iscalar(1), nt::iscalar(2),
+                          nt::iscalar(2));
+         }},
+        {"patch_project", 0, [] {
+             return list(nt::dmat(4, 6, seq(24, 1, 1)), nt::dmat(3, 2), nt::iscalar(1),
+                          nt::iscalar(2), nt::iscalar(1), nt::iscalar(2),
+                          nt::dmat(3, 18, seq(54, -1, 0.05)), nt::dmat(18, 1, seq(18, 0, 0.1)));
+         }},
+        {"projection_tree_eval", 1, [] {
+             return list(nt::dcol({1, 2, 0, 0, 0}), nt::dcol({0, 0.5, 0, 0, 0}),
+                          nt::dmat(5, 2, {2, 4, 0, 0, 0, 3, 5, 0, 0, 0}),
+                          nt::dmat(2, 4, {1, 2, -1, 0, 0.5, 0.5, 3, -3}), nt::dmat(2, 2, {1, 0, 0, 1}),
+                          nt::dcol({0.5, 0}));
+         }},
+        {"column_swap", 0, [] {
+             return list(nt::dmat(2, 3, seq(6, 1, 1)), nt::irow({3, 1, 2}));
+         }},
+    };
+    return c;
+}
+
+enum class Where { host, module };
+
+// Fails allocation n = 1, 2, ... of one kind until a call gets through;
+// returns how many failures the call went through.
+int walk(const Case& c, Where where)
+{
+    nt::Module m(c.module);
+    int failures = 0;
+    for (long n = 1; n < 1000; ++n) {
+        std::vector<nt::Array> args = c.args();
+        std::vector<nt::Array> before;
+        std::vector<const mxArray*> prhs;
+        for (const nt::Array& a : args) {
+            before.push_back(a.clone());
+            prhs.push_back(a.get());
+        }
+        const long alive = nh_arrays_alive();
+        std::vector<mxArray*> plhs(static_cast<size_t>(c.nlhs > 0 ? c.nlhs : 1), nullptr);
+        nh_console_clear();
+        // armed only around the call itself: the harness allocates too
+        if (where == Where::host) nh_fail_array_creation_at(n);
+        else alloc_hooks::fail_at(n);
+        const bool ok = nh_call(m.entry(), c.nlhs, plhs.data(), static_cast<int>(prhs.size()),
+                                prhs.data()) == 0;
+        const bool fired = where == Where::module && alloc_hooks::failed();
+        nh_fail_array_creation_at(0);
+        alloc_hooks::fail_at(0);
+        for (mxArray* a : plhs) mxDestroyArray(a);
+        if (ok) {
+            EXPECT_FALSE(fired) << c.module << ": failure " << n << " was swallowed";
+            return failures;
+        }
+        const std::string id = nh_last_error_id();
+        ++failures;
+        EXPECT_EQ(id, "nanomex:outOfMemory") << c.module << " allocation " << n << ": "
+                                             << nh_last_error_message();
+        EXPECT_EQ(nh_arrays_alive(), alive) << c.module << " allocation " << n;
+        for (size_t i = 0; i < args.size(); ++i)
+            EXPECT_TRUE(args[i].sameAs(before[i])) << c.module << " allocation " << n
+                                                   << ": argument " << i + 1 << " changed";
+    }
+    ADD_FAILURE() << c.module << ": still failing after 1000 allocations";
+    return failures;
+}
+
+TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)
+{
+    for (const Case& c : cases()) {
+        if (!nt::available(c.module)) continue;
+        const int n = walk(c, Where::host);
+        // every module that returns something creates at least one result
+        if (c.nlhs > 0) {
+            EXPECT_GE(n, 1) << c.module;
+        }
+    }
+}
+
+TEST(AllocationFailure, EveryOperatorNewOfEveryModule)
+{
+    // Where a module carries its own C++ runtime (the Windows and 32-bit
+    // Linux builds link it statically), its allocations cannot be reached
+    // from here, and the walk ends at the first call.
+    for (const Case& c : cases()) {
+        if (!nt::available(c.module)) continue;
+        const int n = walk(c, Where::module);
+#if NANOMEX_MODULES_SHARE_RUNTIME
+        // every module makes at least its views' ownership cells
+        EXPECT_GE(n, 1) << c.module;
+#endif
+        std::printf("  %-32s %d allocations failed in turn\n", c.module, n);
+    }
+}
+
+} // namespace
