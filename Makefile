@@ -15,7 +15,7 @@ LEGACY_SETS = $(addprefix legacy-,$(LEGACY_HOSTS) glx-asan)
 LEGACY_ASAN = -DCMAKE_BUILD_TYPE=Debug -DNANOMEX_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
 
 .PHONY: all build asan test demo bench dist fuzz clean deps-build deps-test deps-demo \
-        deps-bench deps-fuzz deps-legacy legacy $(LEGACY_SETS)
+        deps-bench deps-fuzz deps-legacy legacy test-valgrind $(LEGACY_SETS)
 
 all: build
 
@@ -49,6 +49,9 @@ bench: deps-bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DNANOMEX_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	sh bench/run.sh $(CURDIR)/$(BUILD)
+
+test-valgrind: deps-test build
+	sh tools/valgrind-octave.sh $(CURDIR)/$(BUILD) $(VALGRIND_TESTS)
 
 fuzz: deps-fuzz
 	sh tools/run-fuzz.sh $(CURDIR)/$(BUILD) $(FUZZ_RUNS)

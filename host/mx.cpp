@@ -7,7 +7,12 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#  include <sys/mman.h>
+#endif
+
 struct nanohost_array {
+    size_t mapped;    // bytes of a sparse mapping holding re, or 0
     mxClassID cls;
     bool complex;
     bool sparse;
@@ -141,9 +146,42 @@ mxArray* mxCreateString(const char* text)
     return a;
 }
 
+mxArray* nh_create_mapped(mxClassID cls, mwSize ndim, const mwSize* dims)
+{
+#if defined(__linux__)
+    const size_t n = product(ndim, dims);
+    mwSize one[2] = {0, 0};
+    mxArray* a = make(cls, 2, one, mxREAL, false, 0);
+    if (!a || n == 0 || n == SIZE_MAX || n > SIZE_MAX / a->elsize) { mxDestroyArray(a); return nullptr; }
+    void* p = mmap(nullptr, n * a->elsize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) { mxDestroyArray(a); return nullptr; }
+    mwSize* d = static_cast<mwSize*>(std::calloc(ndim < 2 ? 2 : ndim, sizeof(mwSize)));
+    if (!d) { munmap(p, n * a->elsize); mxDestroyArray(a); return nullptr; }
+    for (mwSize k = 0; k < ndim; ++k) d[k] = dims[k];
+    if (ndim < 2) d[1] = 1;
+    std::free(a->dims);
+    a->dims = d;
+    a->ndim = ndim < 2 ? 2 : ndim;
+    a->count = n;
+    a->re = p;
+    a->mapped = n * a->elsize;
+    return a;
+#else
+    (void)cls; (void)ndim; (void)dims;
+    return nullptr;
+#endif
+}
+
 void mxDestroyArray(mxArray* a)
 {
     if (!a) return;
+#if defined(__linux__)
+    if (a->mapped) {
+        munmap(a->re, a->mapped);
+        a->re = nullptr;
+    }
+#endif
     std::free(a->re);
     std::free(a->im);
     std::free(a->dims);

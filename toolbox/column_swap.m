@@ -28,12 +28,13 @@
 % B = A, or through struct fields, cell elements or A(:), B changes too.
 % An argument that arrives as a copy (a range such as 1:3, a transpose, an
 % arithmetic result) receives the write in the copy, and it is lost.
-% Safe pattern: create the array fresh, e.g. with zeros, right before the call,
-% and pass it as a plain variable:
-%     A = zeros (m, n); A(:) = values; column_swap (A, P);
+% Assigning A(:) = V into a fresh A shares V's storage as well, so V would
+% change with A. Safe pattern: create the array fresh from an arithmetic
+% result right before the call, and pass it as a plain variable:
+%     A = zeros (m, n) + values; column_swap (A, P);
 %
 % Example
-%   A = zeros (2, 3); A(:) = 1:6;        % columns u, v, z
+%   A = zeros (2, 3) + [1 3 5; 2 4 6];   % columns u, v, z
 %   column_swap (A, int32 ([3 1 2]));
 %   A                                    % [3 1 5; 4 2 6]: v, u, z
 %
@@ -45,6 +46,13 @@ function column_swap (varargin)
 end
 
 %!test
-%! A = zeros (2, 3); A(:) = 1:6;
+%! A = zeros (2, 3) + [1 3 5; 2 4 6];
 %! column_swap (A, int32 ([3 1 2]));
 %! assert (A, [3 1 5; 4 2 6]);
+
+%!test
+%! % the safe pattern leaves the source of the values alone
+%! V = [1 3 5; 2 4 6];
+%! A = zeros (2, 3) + V;
+%! column_swap (A, int32 ([3 1 2]));
+%! assert (V, [1 3 5; 2 4 6]);

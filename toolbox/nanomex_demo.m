@@ -460,7 +460,7 @@ function files = write_plots (out, curve, pred, yte, basis, side, contrast)
   restore = onCleanup (@() warning (quiet));
   graphics_toolkit ('gnuplot');
   files = {};
-  h = figure ('visible', 'off');
+  h = figure ('visible', 'off', 'position', [0 0 800 600]);
 
   clf (h);
   subplot (2, 1, 1);
@@ -469,6 +469,7 @@ function files = write_plots (out, curve, pred, yte, basis, side, contrast)
   subplot (2, 1, 2);
   plot (1:rows(curve), curve(:, 2), '-o', 1:rows(curve), curve(:, 3), '-s');
   xlabel ('pass'); ylabel ('accuracy'); legend ('train', 'test', 'location', 'southeast');
+  set (findobj (h, 'type', 'axes'), 'xtick', 1:rows(curve));
   files{end + 1} = save_plot (h, out, 'training_curve.png');
 
   clf (h);
@@ -509,5 +510,5 @@ end
 
 function file = save_plot (h, out, name)
   file = fullfile (out, name);
-  print (h, '-dpngcairo', '-r90', file);
+  print (h, '-dpngcairo', '-r100', file);
 end

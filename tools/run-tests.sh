@@ -8,7 +8,8 @@
 #      each target: 32-bit Linux natively, with ASan and UBSan and under
 #      valgrind, 64- and 32-bit Windows under Wine. Each host runs the core
 #      suites and the suites of the modules legacy/layout.txt ships for it.
-#   5. a short run of every module's fuzzer              (build/fuzz/)
+#   5. part of the Octave suite in Octave under valgrind
+#   6. a short run of every module's fuzzer              (build/fuzz/)
 # Each later issue's sets join here.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +40,18 @@ octave_set() {
   grep -v "ignoring const execution_exception" "$log/octave"
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log/octave" | tail -1)
   p=$(echo "$line" | sed -n 's/^\([0-9]*\) passed.*/\1/p'); p=${p:-0}
+  f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
+  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
+}
+
+valgrind_set() {  # part of the Octave suite in Octave under valgrind
+  echo "== octave-valgrind"
+  sh "$root/tools/valgrind-octave.sh" "$build" >"$log/valgrind" 2>&1
+  rc=$?
+  cat "$log/valgrind"
+  line=$(grep -E '^valgrind: [0-9]+ passed, [0-9]+ failed$' "$log/valgrind" | tail -1)
+  p=$(echo "$line" | sed -n 's/^valgrind: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
   if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
@@ -98,6 +111,7 @@ wine_start
 gtest_set cpp-win64 wine "$legacy/win64/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win64)"
 gtest_set cpp-win32 wine "$legacy/win32/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win32)"
 wine_stop
+valgrind_set
 fuzz_set
 
 rm -rf "$log"

@@ -31,6 +31,11 @@ NANOHOST_MEX_API void nh_console_clear(void);
  * have any extents (2^31 x 0, say); no storage is allocated for it. */
 NANOHOST_MX_API mxArray* nh_create_array(mxClassID cls, mwSize ndim, const mwSize* dims,
                                          mxComplexity c);
+/* An array whose elements live in a sparse mapping (Linux only; NULL
+ * elsewhere or when the mapping cannot be had): only the pages written use
+ * memory, so arrays of more than 2^31 elements can be tested on small
+ * machines. Its elements start at zero. */
+NANOHOST_MX_API mxArray* nh_create_mapped(mxClassID cls, mwSize ndim, const mwSize* dims);
 /* Fail the n-th array creation from now on (1 = the next); 0 switches off.
  * A failed creation returns NULL; the modules' gateway glue turns that into
  * the standard allocation failure, reported as nanomex:outOfMemory. */
