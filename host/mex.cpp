@@ -40,14 +40,20 @@ int mexPrintf(const char* fmt, ...)
     int n = std::vsnprintf(small, sizeof small, fmt, ap);
     va_end(ap);
     if (n < 0) return n;
-    if (static_cast<size_t>(n) < sizeof small) {
-        g_console.append(small, static_cast<size_t>(n));
-    } else {
-        std::string big(static_cast<size_t>(n) + 1, '\0');
-        va_start(ap, fmt);
-        std::vsnprintf(&big[0], big.size(), fmt, ap);
-        va_end(ap);
-        g_console.append(big.c_str(), static_cast<size_t>(n));
+    // The console is the host's: if its storage cannot grow, the text is
+    // dropped, and nothing is thrown into the module that printed it.
+    try {
+        if (static_cast<size_t>(n) < sizeof small) {
+            g_console.append(small, static_cast<size_t>(n));
+        } else {
+            std::string big(static_cast<size_t>(n) + 1, '\0');
+            va_start(ap, fmt);
+            std::vsnprintf(&big[0], big.size(), fmt, ap);
+            va_end(ap);
+            g_console.append(big.c_str(), static_cast<size_t>(n));
+        }
+    } catch (...) {
+        return -1;
     }
     return n;
 }

@@ -145,18 +145,20 @@ TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)
 
 TEST(AllocationFailure, EveryOperatorNewOfEveryModule)
 {
-    // Where a module carries its own C++ runtime (the Windows and 32-bit
-    // Linux builds link it statically), its allocations cannot be reached
-    // from here, and the walk ends at the first call.
+#if NANOMEX_MODULES_SHARE_RUNTIME
     for (const Case& c : cases()) {
         if (!nt::available(c.module)) continue;
         const int n = walk(c, Where::module);
-#if NANOMEX_MODULES_SHARE_RUNTIME
         // every module makes at least its views' ownership cells
         EXPECT_GE(n, 1) << c.module;
-#endif
         std::printf("  %-32s %d allocations failed in turn\n", c.module, n);
     }
+#else
+    // The module files of this build carry their own C++ runtime (linked
+    // statically): their operator new is out of this program's reach, and an
+    // exception of this program's runtime must not unwind through theirs.
+    GTEST_SKIP() << "the modules' allocations cannot be reached in this build";
+#endif
 }
 
 } // namespace
