@@ -286,6 +286,16 @@ inline mxArray* create_double_like(const mxArray* like)
     return a;
 }
 
+// n rounded up to a multiple of 4, for buffers padded to whole vectors. A
+// count that no longer fits the 32-bit extents of nanoMat cannot be
+// allocated, and is reported as such.
+inline int padded_to_4(long long n)
+{
+    const long long p = (n + 3) / 4 * 4;
+    if (p > 2147483647LL) throw std::bad_alloc();
+    return static_cast<int>(p);
+}
+
 // Runs phases 2 to 4 of a call. An allocation failure, or any other C++
 // exception, ends the body (destroying every view and temporary it made) and
 // is then reported through the host: nanomex:outOfMemory or nanomex:internal.

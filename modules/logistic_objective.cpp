@@ -109,7 +109,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> W(prhs[2]);
         nanoMat<double> w(prhs[3]);
         const int D = X.M, K = W.M;
-        const int Kp = (K + 3) / 4 * 4;
+        const int Kp = padded_to_4(K);
 
         plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);

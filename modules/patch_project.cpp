@@ -181,10 +181,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> basis(prhs[6]);
         nanoMat<double> mean(prhs[7]);
         const std::ptrdiff_t L = s.L, K = basis.M, Nb = basis.N, Mc = coefficients.M;
-        const std::ptrdiff_t Kp = (K + 3) / 4 * 4;
         // The centred patches of one block of positions, one per column.
         nanoMat<double> d(static_cast<int>(L), block_positions);
         if (!positions || K == 0) return;
+        const std::ptrdiff_t Kp = padded_to_4(K);
         // The basis with its rows padded to a multiple of four; the padding
         // rows are zeros whose results are never stored.
         nanoMat<double> Bp(static_cast<int>(Kp), static_cast<int>(Nb), 0.0);

@@ -150,7 +150,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> W1(prhs[3]);
         nanoMat<double> w(prhs[4]);
         const int H = W1.M, K = W2.M;
-        const int Hp = (H + 3) / 4 * 4;
+        const int Hp = padded_to_4(H);
 
         plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);

@@ -26,6 +26,8 @@ for f in "$fz"/fuzz/fuzz_*; do
   corpus=$fz/corpus/$m; found=$fz/findings/$m
   rm -rf "$corpus" "$found"; mkdir -p "$corpus" "$found"
   "$fz/fuzz/fuzz_seeds" "$m" "$corpus" >/dev/null
+  # inputs of earlier findings run again every time
+  [ -d "$root/tests/fuzz/regressions/$m" ] && cp "$root/tests/fuzz/regressions/$m"/* "$corpus/"
   "$f" -runs="$runs" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
        -artifact_prefix="$found/" "$corpus" >"$found/log" 2>&1
   rc=$?
