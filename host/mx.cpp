@@ -28,6 +28,7 @@ namespace {
 
 long g_alive = 0;
 long g_fail_countdown = 0;
+size_t g_byte_limit = 0;   // 0: none
 
 size_t element_size(mxClassID cls)
 {
@@ -77,7 +78,11 @@ mxArray* make(mxClassID cls, mwSize ndim, const mwSize* dims, mxComplexity c, bo
     a->elsize = element_size(cls);
     a->count = count;
     if (count > 0) {
-        if (count > SIZE_MAX / a->elsize) { std::free(a->dims); std::free(a); return nullptr; }
+        if (count > SIZE_MAX / a->elsize || (g_byte_limit && count * a->elsize > g_byte_limit)) {
+            std::free(a->dims);
+            std::free(a);
+            return nullptr;
+        }
         a->re = std::calloc(count, a->elsize);
         if (a->complex) a->im = std::calloc(count, a->elsize);
         if (!a->re || (a->complex && !a->im)) {
@@ -99,6 +104,7 @@ mxArray* nh_create_array(mxClassID cls, mwSize ndim, const mwSize* dims, mxCompl
 }
 
 void nh_fail_array_creation_at(long n) { g_fail_countdown = n; }
+void nh_limit_array_bytes(size_t bytes) { g_byte_limit = bytes; }
 long nh_arrays_alive(void) { return g_alive; }
 
 mxArray* mxCreateNumericArray_700(mwSize ndim, const mwSize* dims, mxClassID cls, mxComplexity c)

@@ -6,7 +6,7 @@
 # arguments changed where they must not be, leaks), and closes with
 # "N passed, M failed" over the modules. Findings are kept in
 # <build>/fuzz/findings/<module>/.
-#   tools/run-fuzz.sh [build] [runs]
+#   tools/run-fuzz.sh [build] [runs]      (MODULES="a b" limits the modules)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -23,6 +23,9 @@ printf "%-34s %12s %9s\n" module calls findings
 for f in "$fz"/fuzz/fuzz_*; do
   m=$(basename "$f"); m=${m#fuzz_}
   [ "$m" = seeds ] && continue
+  if [ -n "${MODULES:-}" ]; then
+    case " $MODULES " in *" $m "*) ;; *) continue ;; esac
+  fi
   corpus=$fz/corpus/$m; found=$fz/findings/$m
   rm -rf "$corpus" "$found"; mkdir -p "$corpus" "$found"
   "$fz/fuzz/fuzz_seeds" "$m" "$corpus" >/dev/null

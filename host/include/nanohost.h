@@ -40,6 +40,9 @@ NANOHOST_MX_API mxArray* nh_create_mapped(mxClassID cls, mwSize ndim, const mwSi
  * A failed creation returns NULL; the modules' gateway glue turns that into
  * the standard allocation failure, reported as nanomex:outOfMemory. */
 NANOHOST_MX_API void nh_fail_array_creation_at(long n);
+/* Arrays whose elements would take more than this many bytes cannot be
+ * created (NULL), as on a host with that much memory; 0 removes the limit. */
+NANOHOST_MX_API void nh_limit_array_bytes(size_t bytes);
 /* Number of arrays alive (created and not destroyed). */
 NANOHOST_MX_API long nh_arrays_alive(void);
 

@@ -19,9 +19,9 @@
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
-// The fuzz host's memory: a request of more than 64 MiB fails as it would on
-// a host without that much memory, with the standard allocation failure,
-// which the module must report as nanomex:outOfMemory. (Inputs describe
+// The fuzz host's memory: a request of more than 64 MiB (the module's own, or
+// a result array the host is asked for) fails as it would on a host without
+// that much memory, which the module must report as nanomex:outOfMemory. (Inputs describe
 // arrays of up to 2^32 rows or columns when they are empty, and the results
 // and temporaries that follow from them can be far larger than any machine.)
 namespace {
@@ -65,6 +65,7 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    nh_limit_array_bytes(kMemory);   // the same memory for the host's arrays
     fuzzcall::Reader in(data, size);
     const int nlhs = in.byte() % 5;
     const int nrhs = in.byte() % 10;
