@@ -116,8 +116,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         if (g.wants(2)) plhs[1] = create_double(K, W.N);
 
         nanoMat<double> Wp(Kp, D, 0.0);
-        for (int m = 0; m < D; ++m)
-            for (int k = 0; k < K; ++k) Wp(k, m) = W(k, m);
+        if (K > 0)   // (an empty W may still have up to 2^31 - 1 columns to walk)
+            for (int m = 0; m < D; ++m)
+                for (int k = 0; k < K; ++k) Wp(k, m) = W(k, m);
         nanoMat<double> Sc(Kp, block_samples, 0.0);
         nanoMat<double> Pb(K, block_samples, 0.0);
         nanoMat<int> cb(block_samples, 1);
@@ -135,8 +136,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         f(0) = P.f;
         if (g.wants(2)) {
             nanoMat<double> dW(plhs[1]);
-            for (int m = 0; m < D; ++m)
-                for (int k = 0; k < K; ++k) dW(k, m) = dWT(m, k);
+            if (K > 0)
+                for (int m = 0; m < D; ++m)
+                    for (int k = 0; k < K; ++k) dW(k, m) = dWT(m, k);
         }
     });
 }

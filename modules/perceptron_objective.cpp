@@ -158,8 +158,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         if (g.wants(3)) plhs[2] = create_double(H, X.M);
 
         nanoMat<double> W1p(Hp, X.M, 0.0);
-        for (int m = 0; m < X.M; ++m)
-            for (int j = 0; j < H; ++j) W1p(j, m) = W1(j, m);
+        if (H > 0)   // (an empty W1 may still have up to 2^31 - 1 columns to walk)
+            for (int m = 0; m < X.M; ++m)
+                for (int j = 0; j < H; ++j) W1p(j, m) = W1(j, m);
         nanoMat<double> A(Hp, block_samples, 0.0);
         nanoMat<double> G(Hp, block_samples, 0.0);
         nanoMat<double> h(H, 1, 0.0);
@@ -188,8 +189,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         }
         if (g.wants(3)) {
             nanoMat<double> dW1(plhs[2]);
-            for (int m = 0; m < X.M; ++m)
-                for (int j = 0; j < H; ++j) dW1(j, m) = dW1p(j, m);
+            if (H > 0)
+                for (int m = 0; m < X.M; ++m)
+                    for (int j = 0; j < H; ++j) dW1(j, m) = dW1p(j, m);
         }
     });
 }
