@@ -171,6 +171,15 @@ public:
                  most == 1 ? "" : "s", why, columns(pos));
     }
 
+    // A classifier's weights (argument pos, one row per class) need a class
+    // once there are samples to classify.
+    void classesFor(int pos, const char* name, long long samples) const
+    {
+        if (rows(pos) == 0 && samples > 0)
+            fail(pos, name, "argShape",
+                 "needs at least 1 row (one per class) when X has samples, got 0 rows");
+    }
+
     // ---- values ------------------------------------------------------------
 
     // The first n elements of a double label array, truncated toward zero,

@@ -115,14 +115,6 @@ NANOMEX_AVX2 void objective_pass_avx2(Problem& P) { objective_pass(P); }
 #endif
 void objective_pass_base(Problem& P) { objective_pass(P); }
 
-// A network needs at least one class once there are samples to classify.
-void need_classes(const Gate& g, long long K, long long S)
-{
-    if (K == 0 && S > 0)
-        g.fail(3, "W2", "argShape",
-               "needs at least 1 row (one per class) when X has samples, got 0 rows");
-}
-
 } // namespace
 
 NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
@@ -138,7 +130,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     const long long D = g.rows(1), S = g.columns(1);
     g.columnsEqual(4, "W1", D, "one per row of X");
     g.columnsEqual(3, "W2", g.rows(4), "one per row of W1");
-    need_classes(g, g.rows(3), S);
+    g.classesFor(3, "W2", S);
     g.atLeastElements(2, "y", S, "one label per column of X");
     g.atLeastElements(5, "w", S, "one weight per column of X");
     g.labelsInRange(2, "y", S, g.rows(3));
