@@ -10,7 +10,6 @@
 #      suites and the suites of the modules legacy/layout.txt ships for it.
 #   5. part of the Octave suite in Octave under valgrind
 #   6. a short run of every module's fuzzer              (build/fuzz/)
-# Each later issue's sets join here.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
