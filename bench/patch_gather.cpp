@@ -4,6 +4,7 @@
 // loop it replaces. Every module writes into an array that already exists
 // (its pages touched), as the copy does.
 #include "harness.h"
+#include "timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-template <class F>
-double best_of(int runs, F&& f)
-{
-    double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
 
 nt::Array random_image(int Hp, int Wp, int C)
 {

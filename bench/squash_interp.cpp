@@ -3,6 +3,7 @@
 // is timed on a result array that already exists; creating a fresh result
 // (first writes to new pages) is timed apart, through the module.
 #include "harness.h"
+#include "timing.h"
 #include "tanh_table.h"
 
 #include <algorithm>
@@ -10,23 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-template <class F>
-double best_of(int runs, F&& f)
-{
-    double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
-
-} // namespace
 
 int main()
 {

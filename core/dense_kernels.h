@@ -9,6 +9,8 @@
 #ifndef NANOMEX_DENSE_KERNELS_H
 #define NANOMEX_DENSE_KERNELS_H
 
+#include "cpu.h"
+
 #include <cstddef>
 
 namespace dense {
@@ -112,25 +114,6 @@ __attribute__((always_inline)) inline void add_scaled(double* y, double a, const
     for (; e < n; ++e) y[e] = a * x[e] + y[e];
 }
 
-// Whether the processor runs AVX2 code.
-inline bool have_avx2()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 } // namespace dense
-
-#if defined(__x86_64__) || defined(__i386__)
-#  define NANOMEX_AVX2 __attribute__((target("avx2")))
-#  define NANOMEX_HAVE_AVX2_PATH 1
-#else
-#  define NANOMEX_AVX2
-#  define NANOMEX_HAVE_AVX2_PATH 0
-#endif
 
 #endif

@@ -129,46 +129,30 @@ public:
                  need == 1 ? "" : "s", why, elements(pos));
     }
 
+    // Row and column counts against what the other arguments call for.
     void rowsEqual(int pos, const char* name, long long want, const char* why) const
     {
-        if (rows(pos) != want)
-            fail(pos, name, "argShape", "needs %lld row%s (%s), got %lld", want,
-                 want == 1 ? "" : "s", why, rows(pos));
+        bounded(pos, name, rows(pos), exactly, want, "row", why);
     }
-
     void columnsEqual(int pos, const char* name, long long want, const char* why) const
     {
-        if (columns(pos) != want)
-            fail(pos, name, "argShape", "needs %lld column%s (%s), got %lld", want,
-                 want == 1 ? "" : "s", why, columns(pos));
+        bounded(pos, name, columns(pos), exactly, want, "column", why);
     }
-
     void atLeastRows(int pos, const char* name, long long need, const char* why) const
     {
-        if (rows(pos) < need)
-            fail(pos, name, "argShape", "needs at least %lld row%s (%s), got %lld", need,
-                 need == 1 ? "" : "s", why, rows(pos));
+        bounded(pos, name, rows(pos), atLeast, need, "row", why);
     }
-
     void atMostRows(int pos, const char* name, long long most, const char* why) const
     {
-        if (rows(pos) > most)
-            fail(pos, name, "argShape", "may have at most %lld row%s (%s), got %lld", most,
-                 most == 1 ? "" : "s", why, rows(pos));
+        bounded(pos, name, rows(pos), atMost, most, "row", why);
     }
-
     void atLeastColumns(int pos, const char* name, long long need, const char* why) const
     {
-        if (columns(pos) < need)
-            fail(pos, name, "argShape", "needs at least %lld column%s (%s), got %lld", need,
-                 need == 1 ? "" : "s", why, columns(pos));
+        bounded(pos, name, columns(pos), atLeast, need, "column", why);
     }
-
     void atMostColumns(int pos, const char* name, long long most, const char* why) const
     {
-        if (columns(pos) > most)
-            fail(pos, name, "argShape", "may have at most %lld column%s (%s), got %lld", most,
-                 most == 1 ? "" : "s", why, columns(pos));
+        bounded(pos, name, columns(pos), atMost, most, "column", why);
     }
 
     // A classifier's weights (argument pos, one row per class) need a class
@@ -242,6 +226,22 @@ public:
     const mxArray* arg(int pos) const { return prhs_[pos - 1]; }
 
 private:
+    enum Bound { exactly, atLeast, atMost };
+
+    // Refuses argument pos (argShape) when `have` rows or columns (`what`)
+    // break the bound `limit`.
+    void bounded(int pos, const char* name, long long have, Bound bound, long long limit,
+                const char* what, const char* why) const
+    {
+        const bool ok = bound == exactly ? have == limit : bound == atLeast ? have >= limit
+                                                                            : have <= limit;
+        if (ok) return;
+        const char* how = bound == exactly ? "needs" : bound == atLeast ? "needs at least"
+                                                                        : "may have at most";
+        fail(pos, name, "argShape", "%s %lld %s%s (%s), got %lld", how, limit, what,
+             limit == 1 ? "" : "s", why, have);
+    }
+
     // Rows and columns must fit the 32-bit extents of nanoMat.
     void extents(int pos, const char* name) const
     {

@@ -6,6 +6,7 @@
 #ifndef NANOMEX_TANH_TABLE_H
 #define NANOMEX_TANH_TABLE_H
 
+#include "cpu.h"
 #include "nanoMat.h"
 
 #include <cmath>
@@ -76,7 +77,7 @@ namespace tanh_table_detail {
 //    (NaN goes to t) and max(a, 0) is a > 0 ? a : 0.
 // NaN inputs are passed through at the end.
 
-__attribute__((target("avx2"))) inline void lookup_array_avx2(const double* x, double* y,
+NANOMEX_AVX2 inline void lookup_array_avx2(const double* x, double* y,
                                                               std::ptrdiff_t n, const double* T)
 {
     const __m256d ten = _mm256_set1_pd(10.0);
@@ -147,8 +148,7 @@ inline void tanh_lookup_module_array(const double* x, double* y, std::ptrdiff_t 
                                      const double* T)
 {
 #if defined(NANOMEX_TANH_SIMD)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (cpu_has_avx2())
         tanh_table_detail::lookup_array_avx2(x, y, n, T);
     else
         tanh_table_detail::lookup_array_sse2(x, y, n, T);

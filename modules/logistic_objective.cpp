@@ -119,7 +119,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         Problem P{X.data, y.data, w.data, D, X.N, K, Kp, Wp.data, Sc.data, Pb.data, cb.data,
                   g.wants(2) ? dWT.data : nullptr, 0.0};
 #if NANOMEX_HAVE_AVX2_PATH
-        if (dense::have_avx2())
+        if (cpu_has_avx2())
             objective_pass_avx2(P);
         else
 #endif

@@ -10,6 +10,7 @@
 // and the block's updates run as a register-blocked matrix product whose
 // innermost loop is still the one over b, so every coefficient sees exactly
 // the same operations in the same order as one position at a time.
+#include "cpu.h"
 #include "gateway.h"
 #include "patch_geometry.h"
 
@@ -129,8 +130,8 @@ __attribute__((always_inline)) inline void update_block(double* cols, std::ptrdi
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void update_block_avx2(double* cols, std::ptrdiff_t Mc,
+#if NANOMEX_HAVE_AVX2_PATH
+NANOMEX_AVX2 void update_block_avx2(double* cols, std::ptrdiff_t Mc,
                                                        const double* Bp, std::ptrdiff_t K,
                                                        std::ptrdiff_t Kp, const double* D,
                                                        std::ptrdiff_t L, std::ptrdiff_t Nb,
@@ -191,11 +192,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         for (std::ptrdiff_t b = 0; b < Nb; ++b)
             for (std::ptrdiff_t m = 0; m < K; ++m) Bp.data[m + b * Kp] = basis.data[m + b * K];
 
-        bool avx2 = false;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_cpu_init();
-        avx2 = __builtin_cpu_supports("avx2");
-#endif
+        const bool avx2 = cpu_has_avx2();
         const std::ptrdiff_t H = s.H, Hp = s.Hp, plane = s.Hp * s.Wp, side = s.side;
         const std::ptrdiff_t total = s.positions;
         const double* mu = mean.data;
@@ -215,7 +212,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
                 if (++y == H) { y = 0; ++x; }
             }
             double* cols = coefficients.data + k0 * Mc;
-#if defined(__x86_64__) || defined(__i386__)
+#if NANOMEX_HAVE_AVX2_PATH
             if (avx2) {
                 update_block_avx2(cols, Mc, Bp.data, K, Kp, d.data, L, Nb, np);
                 continue;

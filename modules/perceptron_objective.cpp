@@ -18,6 +18,7 @@
 // the code path.
 #include "dense_kernels.h"
 #include "gateway.h"
+#include "network.h"
 #include "softmax.h"
 
 #include <cfloat>
@@ -122,18 +123,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     Gate g("perceptron_objective", nlhs, nrhs, prhs);
     g.results(3);
     g.arguments(5, "X, y, W2, W1, w");
-    g.realDouble(1, "X");
-    g.realDouble(2, "y");
-    g.realDouble(3, "W2");
-    g.realDouble(4, "W1");
-    g.realDouble(5, "w");
-    const long long D = g.rows(1), S = g.columns(1);
-    g.columnsEqual(4, "W1", D, "one per row of X");
-    g.columnsEqual(3, "W2", g.rows(4), "one per row of W1");
-    g.classesFor(3, "W2", S);
-    g.atLeastElements(2, "y", S, "one label per column of X");
-    g.atLeastElements(5, "w", S, "one weight per column of X");
-    g.labelsInRange(2, "y", S, g.rows(3));
+    check_network_classes(g);
+    check_network_shapes(g);
 
     run(g, [&] {
         nanoMat<double> X(prhs[0]);
@@ -167,7 +158,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
                   h.data, slope.data, s.data, p.data, delta.data,
                   g.wants(2) ? dW2T.data : nullptr, g.wants(3) ? dW1p.data : nullptr, 0.0};
 #if NANOMEX_HAVE_AVX2_PATH
-        if (dense::have_avx2())
+        if (cpu_has_avx2())
             objective_pass_avx2(P);
         else
 #endif

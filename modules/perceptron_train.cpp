@@ -19,6 +19,7 @@
 // element sees exactly the operations of the step-by-step description.
 #include "dense_kernels.h"
 #include "gateway.h"
+#include "network.h"
 #include "softmax.h"
 #include "tanh_table.h"
 
@@ -169,19 +170,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     Gate g("perceptron_train", nlhs, nrhs, prhs);
     g.results(3);
     g.arguments(6, "X, y, W2, W1, w, rate");
-    g.realDouble(1, "X");
-    g.realDouble(2, "y");
-    g.realDouble(3, "W2");
-    g.realDouble(4, "W1");
-    g.realDouble(5, "w");
+    check_network_classes(g);
     const double rate = g.doubleSetting(6, "rate");
-    const long long D = g.rows(1), S = g.columns(1);
-    g.columnsEqual(4, "W1", D, "one per row of X");
-    g.columnsEqual(3, "W2", g.rows(4), "one per row of W1");
-    g.classesFor(3, "W2", S);
-    g.atLeastElements(2, "y", S, "one label per column of X");
-    g.atLeastElements(5, "w", S, "one weight per column of X");
-    g.labelsInRange(2, "y", S, g.rows(3));   // all of them, before the first update
+    check_network_shapes(g);   // every label, before the first update
 
     run(g, [&] {
         nanoMat<double> table(tanh_table::trainer_entries, 1);
@@ -215,7 +206,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
                   &table, h.data, hn.data, slope.data, gs.data, s.data, p.data, delta.data,
                   0.0};
 #if NANOMEX_HAVE_AVX2_PATH
-        if (dense::have_avx2())
+        if (cpu_has_avx2())
             train_pass_avx2(P);
         else
 #endif

@@ -31,59 +31,27 @@ gtest_set() {  # name program [arguments...]
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
-octave_set() {
-  echo "== octave"
-  (cd "$log" && octave-cli --no-gui --norc --quiet "$root/tests/octave/run_tests.m" "$build/octave") \
-    >"$log/octave" 2>&1
+# A set whose runner closes with "[word: ]N passed, M failed": runs the
+# command from the log folder, shows its output less the lines matching
+# HIDE (an extended regular expression; empty: none), and adds its counts.
+# A non-zero exit with no failure counted counts as one failure.
+counted_set() {  # name hide command [arguments...]
+  name=$1; hide=$2; shift 2
+  echo "== $name"
+  (cd "$log" && "$@") >"$log/$name" 2>&1
   rc=$?
-  grep -v "ignoring const execution_exception" "$log/octave"
-  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log/octave" | tail -1)
-  p=$(echo "$line" | sed -n 's/^\([0-9]*\) passed.*/\1/p'); p=${p:-0}
-  f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
-  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
-}
-
-valgrind_set() {  # part of the Octave suite in Octave under valgrind
-  echo "== octave-valgrind"
-  sh "$root/tools/valgrind-octave.sh" "$build" >"$log/valgrind" 2>&1
-  rc=$?
-  cat "$log/valgrind"
-  line=$(grep -E '^valgrind: [0-9]+ passed, [0-9]+ failed$' "$log/valgrind" | tail -1)
-  p=$(echo "$line" | sed -n 's/^valgrind: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
-  f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
-  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
-}
-
-fuzz_set() {  # a short run of every module's fuzzer
-  echo "== fuzz (smoke)"
-  sh "$root/tools/run-fuzz.sh" "$build" "${FUZZ_SMOKE_RUNS:-20000}" >"$log/fuzz" 2>&1
-  rc=$?
-  cat "$log/fuzz" | grep -v "^\[" | tail -20
-  line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$log/fuzz" | tail -1)
-  p=$(echo "$line" | sed -n 's/^fuzz: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
+  if [ -n "$hide" ]; then grep -v -E "$hide" "$log/$name"; else cat "$log/$name"; fi
+  line=$(grep -E '^([a-z]+: )?[0-9]+ passed, [0-9]+ failed$' "$log/$name" | tail -1)
+  p=$(echo "$line" | sed -n 's/^\([a-z]*: \)\{0,1\}\([0-9]*\) passed.*/\2/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
   if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
 gtest_set cpp "$build/tests/nanomex_tests"
-octave_set
+counted_set octave "ignoring const execution_exception" octave-cli --no-gui --norc --quiet "$root/tests/octave/run_tests.m" "$build/octave"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
-
-exports_set() {  # host
-  echo "== exports-$1"
-  sh "$root/tests/legacy/check_exports.sh" "$1" "$legacy/$1" >"$log/exports-$1" 2>&1
-  rc=$?
-  cat "$log/exports-$1"
-  line=$(grep -E '^exports: [0-9]+ passed, [0-9]+ failed$' "$log/exports-$1" | tail -1)
-  p=$(echo "$line" | sed -n 's/^exports: \([0-9]*\) passed.*/\1/p'); p=${p:-0}
-  f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
-  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
-}
 
 # Wine, headless, in a prefix of its own inside the build folder. The server
 # is started detached and persistent: otherwise whoever reads a Windows
@@ -98,7 +66,9 @@ wine_stop() { wineserver -k >/dev/null 2>&1; }
 
 legacy=$build/legacy
 . "$root/legacy/layout.sh"
-for h in glx win64 win32; do exports_set $h; done
+for h in glx win64 win32; do
+  counted_set "exports-$h" "" sh "$root/tests/legacy/check_exports.sh" "$h" "$legacy/$h"
+done
 glx_filter=--gtest_filter=$(layout_filter glx)
 gtest_set cpp-glx "$legacy/glx/host/nanomex_tests" "$glx_filter"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -110,8 +80,8 @@ wine_start
 gtest_set cpp-win64 wine "$legacy/win64/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win64)"
 gtest_set cpp-win32 wine "$legacy/win32/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win32)"
 wine_stop
-valgrind_set
-fuzz_set
+counted_set octave-valgrind "" sh "$root/tools/valgrind-octave.sh" "$build"
+counted_set fuzz-smoke "^\[" sh "$root/tools/run-fuzz.sh" "$build" "${FUZZ_SMOKE_RUNS:-20000}"
 
 rm -rf "$log"
 echo "tests: $total_pass passed, $total_fail failed"

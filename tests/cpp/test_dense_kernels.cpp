@@ -46,7 +46,7 @@ TEST(DenseKernels, ProductGivesThePlainLoopsBitsOnEveryPath)
                 product_base(rows, cols, n, A.data(), rows, B.data(), 1, n, got.data(), rows);
                 EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * 8), 0);
 #if NANOMEX_HAVE_AVX2_PATH
-                if (dense::have_avx2()) {
+                if (cpu_has_avx2()) {
                     got = C0;
                     product_avx2(rows, cols, n, A.data(), rows, B.data(), 1, n, got.data(), rows);
                     EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * 8), 0);

@@ -160,8 +160,7 @@ TEST(TanhTable, EveryArrayCodePathGivesTheRulesBits)
 #if defined(NANOMEX_TANH_SIMD)
         tanh_table_detail::lookup_array_sse2(xs.data(), got.data(), n, table.data);
         same("sse2");
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) {
+        if (cpu_has_avx2()) {
             tanh_table_detail::lookup_array_avx2(xs.data(), got.data(), n, table.data);
             same("avx2");
         }
