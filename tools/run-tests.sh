@@ -49,7 +49,7 @@ counted_set() {  # name hide command [arguments...]
 }
 
 gtest_set cpp "$build/tests/nanomex_tests"
-counted_set octave "ignoring const execution_exception" octave-cli --no-gui --norc --quiet "$root/tests/octave/run_tests.m" "$build/octave"
+counted_set octave "" octave-cli --no-gui --norc --quiet --no-history "$root/tests/octave/run_tests.m" "$build/octave"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
 

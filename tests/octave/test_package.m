@@ -25,7 +25,7 @@
 %!   fprintf (fid, "  assert (! isempty (strfind (evalc (['help ' n]), 'Errors')));\n");
 %!   fprintf (fid, "  printf ('ok %%s\\n', n); end\n");
 %!   fclose (fid);
-%!   [status, out] = system (sprintf ("cd '%s' && octave-cli --no-gui --norc --quiet check.m 2>&1", tmp));
+%!   [status, out] = system (sprintf ("cd '%s' && octave-cli --no-gui --norc --quiet --no-history check.m 2>&1", tmp));
 %!   assert (status, 0, out);
 %!   srcs = dir (fullfile (root, "modules", "*.cpp"));
 %!   for s = srcs'
