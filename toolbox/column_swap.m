@@ -1,4 +1,4 @@
-%COLUMN_SWAP  Exchange matrix columns in place, one exchange per index entry.
+%COLUMN_SWAP  Exchange matrix columns in place, one per index entry.
 %   COLUMN_SWAP(A, P) exchanges, for c = 1, 2, ..., N in turn (N = columns
 %   of A), column c of A with column P(c). The exchanges run one after
 %   another, each on the matrix the earlier ones left: P is a sequence of

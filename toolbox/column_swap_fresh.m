@@ -1,4 +1,4 @@
-%COLUMN_SWAP_FRESH  Column exchanges of COLUMN_SWAP, returned as a new array.
+%COLUMN_SWAP_FRESH  Column exchanges of COLUMN_SWAP, as a new array.
 %   B = COLUMN_SWAP_FRESH(A, P) returns A with its columns exchanged as
 %   COLUMN_SWAP(A, P) would exchange them, and leaves A, and every variable
 %   that shares its storage, unchanged. It copies A into fresh storage, calls

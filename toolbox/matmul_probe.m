@@ -1,4 +1,4 @@
-%MATMUL_PROBE  Print a matrix product formed with the toolbox's matrix class.
+%MATMUL_PROBE  Print a product formed with the toolbox's matrix class.
 %   MATMUL_PROBE(A, B) multiplies A by B into a temporary matrix of the
 %   toolbox's own matrix class, marks that temporary for handover of its
 %   buffer, prints it row by row with "% 9.4f " per element after a header

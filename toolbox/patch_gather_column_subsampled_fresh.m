@@ -1,4 +1,4 @@
-%PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH  Thinned column patches, as a new matrix.
+%PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH  Thinned patches, as a new matrix.
 %   P = PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH(IMAGE, RADIUS, HEIGHT, WIDTH,
 %   PLANES, COL, STEP) returns the Ls x HEIGHT matrix, Ls = PLANES*n^2 with
 %   n = floor(2*RADIUS/STEP) + 1, that PATCH_GATHER_COLUMN_SUBSAMPLED writes.

@@ -1,4 +1,4 @@
-%PERCEPTRON_OBJECTIVE  Log-likelihood of a two-layer network and its gradient.
+%PERCEPTRON_OBJECTIVE  Log-likelihood of a two-layer network, and gradient.
 %   [F, DW2, DW1] = PERCEPTRON_OBJECTIVE(X, Y, W2, W1, WT) returns the
 %   weighted log-likelihood F of a two-layer classification network and its
 %   gradients with respect to both weight matrices. The network has H hidden

@@ -41,8 +41,8 @@ counted_set() {  # name hide command [arguments...]
   (cd "$log" && "$@") >"$log/$name" 2>&1
   rc=$?
   if [ -n "$hide" ]; then grep -v -E "$hide" "$log/$name"; else cat "$log/$name"; fi
-  line=$(grep -E '^([a-z]+: )?[0-9]+ passed, [0-9]+ failed$' "$log/$name" | tail -1)
-  p=$(echo "$line" | sed -n 's/^\([a-z]*: \)\{0,1\}\([0-9]*\) passed.*/\2/p'); p=${p:-0}
+  line=$(grep -E '^([a-z_]+: )?[0-9]+ passed, [0-9]+ failed$' "$log/$name" | tail -1)
+  p=$(echo "$line" | sed -n 's/^\([a-z_]*: \)\{0,1\}\([0-9]*\) passed.*/\2/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
   if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
@@ -50,6 +50,8 @@ counted_set() {  # name hide command [arguments...]
 
 gtest_set cpp "$build/tests/nanomex_tests"
 counted_set octave "" octave-cli --no-gui --norc --quiet --no-history "$root/tests/octave/run_tests.m" "$build/octave"
+counted_set selftest "" octave-cli --no-gui --norc --quiet --no-history --eval \
+  "addpath ('$build/octave', '$root/toolbox'); if (! nanomex_selftest ()) exit (1); end"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
 
