@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs every test set and closes with one "N passed, M failed" line:
+#   0. the make targets' install steps, with faked package tools
 #   1. the C++ tests through the stand-in host          (build/)
-#   2. the Octave suite against the Octave modules       (build/octave)
+#   2. the Octave suite against the Octave modules       (build/octave),
+#      then nanomex_selftest
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
 #   4. the shipping hosts' builds                        (build/legacy/):
 #      their export tables, then the C++ tests through the stand-in host of
@@ -48,6 +50,7 @@ counted_set() {  # name hide command [arguments...]
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
+counted_set install "" sh "$root/tests/install/test_install_steps.sh"
 gtest_set cpp "$build/tests/nanomex_tests"
 counted_set octave "" octave-cli --no-gui --norc --quiet --no-history "$root/tests/octave/run_tests.m" "$build/octave"
 counted_set selftest "" octave-cli --no-gui --norc --quiet --no-history --eval \
