@@ -50,7 +50,7 @@ cat >"$fake/id" <<'FAKE'
 echo "$FAKE_UID"
 FAKE
 for tool in cmake octave-cli; do
-  printf '#!/bin/sh\necho "%s $*" >>"$FAKE_LOG"\nexit 1\n' "$tool" >"$fake/$tool"
+  printf '#!/bin/sh\necho "%s $*" >>"$FAKE_LOG"\nexit ${FAKE_STATUS:-1}\n' "$tool" >"$fake/$tool"
 done
 chmod +x "$fake"/*
 
@@ -94,6 +94,28 @@ for case in build:liboctave-dev demo:dataset-fashion-mnist test:wine \
   check "make $t with nothing missing installs nothing and builds" \
         "! grep -q '^apt-get\|^sudo' '$log' && grep -q '^cmake ' '$log'"
 done
+
+# The build folder may be given relative to the source folder or absolute;
+# every step then uses the same absolute folder.
+for b in "$tmp/abs" relbuild; do
+  : >"$log"
+  FAKE_MISSING= FAKE_UID=0 FAKE_SUDO=no FAKE_LOG=$log FAKE_STATUS=0 PATH="$fake:$PATH" \
+    make -s -C "$root" demo BUILD="$b" JOBS=1 >"$tmp/out" 2>&1
+  case $b in /*) want=$b ;; *) want=$root/$b ;; esac
+  check "make demo BUILD=$b configures, builds and runs in $want" \
+        "grep -q '^cmake .*-B $want ' '$log' && grep -q '^cmake --build $want ' '$log' &&
+         grep -q \"^octave-cli .*addpath ('$want/octave'\" '$log' && ! grep -q '//' '$log'"
+  rm -rf "$root/relbuild"
+done
+
+# A configuration that would leave the Octave modules unbuilt stops the
+# target, with CMake's message shown (the real cmake, mkoctfile hidden).
+make -s -C "$root" build BUILD="$tmp/nomk" JOBS=1 CMAKE_FLAGS=-DMKOCTFILE=MKOCTFILE-NOTFOUND \
+  >"$tmp/out" 2>&1
+status=$?
+: >"$log"
+check "make build without mkoctfile stops and shows CMake's message" \
+      "[ $status -ne 0 ] && grep -q 'mkoctfile not found' '$tmp/out' && [ ! -d '$tmp/nomk/octave' ]"
 
 echo "install: $pass passed, $fail failed"
 [ "$fail" -eq 0 ]
