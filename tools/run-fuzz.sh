@@ -48,6 +48,7 @@ fi
 build=${1:-$root/build}
 runs=${2:-${RUNS:-200000}}
 fz=$build/fuzz
+mkdir -p "$build"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$fz" -DCMAKE_BUILD_TYPE=Debug -DNANOMEX_FUZZ=ON \

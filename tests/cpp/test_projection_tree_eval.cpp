@@ -1,5 +1,6 @@
 // projection_tree_eval through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,8 @@ TEST(ProjectionTreeEval, RefusedInputCreatesNothing)
     nt::Array thr_short = nt::dcol({0, 0, 0, 0});
     nt::Array dirs_rows = nt::dmat(2, 2), mean_short = nt::dmat(2, 1), empty = nt::dmat(0, 1);
     nt::Array i32 = nt::make(mxINT32_CLASS, {5, 1});
-    struct Case { int nlhs; std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:projection_tree_eval:";
-    const Case cases[] = {
+    const std::vector<nt::Refusal> cases = {
         {1, {proj, thr, ch, X, dirs}, "nargin", "needs 6 arguments"},
         {2, {proj, thr, ch, X, dirs, mean}, "nargout", "at most 1 result"},
         {1, {i32, thr, ch, X, dirs, mean}, "argClass", "argument 1 (node_projection)"},
@@ -176,14 +176,7 @@ TEST(ProjectionTreeEval, RefusedInputCreatesNothing)
         {1, {proj, thr, ch, X, dirs, mean_short}, "argSize", "argument 6 (mean) needs at least 3"},
         {1, {empty, thr, ch, X, dirs, mean}, "argSize", "argument 1 (node_projection)"},
     };
-    for (const Case& k : cases) {
-        const long alive = nh_arrays_alive();
-        nt::Result res = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(res.ok);
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_EQ(nh_arrays_alive(), alive);
-    }
+    nt::expect_refusals("projection_tree_eval", cases);
     EXPECT_TRUE(m.call(1, {proj, thr, ch, X, dirs, mean}).ok);
 }
 
