@@ -48,7 +48,8 @@ counted_set() {  # name hide command [arguments...]
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
-gtest_set cpp "$build/tests/nanomex_tests"
+# in a random order (the seed is printed): no test may depend on another
+gtest_set cpp "$build/tests/nanomex_tests" --gtest_shuffle
 counted_set octave "ignoring const execution_exception" octave-cli --no-gui --norc --quiet "$root/tests/octave/run_tests.m" "$build/octave"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
