@@ -189,18 +189,21 @@ TEST(LogisticObjective, LabelsTruncateAndSampleWeightsCount)
 TEST(LogisticObjective, ExtremeScoresStayFinite)
 {
     nt::Module m("logistic_objective");
-    // One input x = 1000, W = (1, 0): scores 1000 and 0.
-    for (double label : {1.0, 2.0}) {
-        nt::Result r = m.call(2, {nt::dscalar(1000), nt::dscalar(label), nt::dcol({1, 0}),
-                                  nt::dscalar(1)});
+    // One input x = 1000: scores 1000 and 0, and 0 and 1000 (the largest
+    // score last, where the shift by the largest must find it).
+    struct Case { Vec W; double label, f; Vec dW; };
+    const Case cases[] = {
+        {{1, 0}, 1, 0, {0, 0}},
+        {{1, 0}, 2, -1000, {-1000, 1000}},
+        {{0, 1}, 2, 0, {0, 0}},
+        {{0, 1}, 1, -1000, {1000, -1000}},
+    };
+    for (const Case& k : cases) {
+        nt::Result r = m.call(2, {nt::dscalar(1000), nt::dscalar(k.label),
+                                  nt::dcol({k.W[0], k.W[1]}), nt::dscalar(1)});
         ASSERT_TRUE(r.ok);
-        if (label == 1) {
-            EXPECT_EQ(r.out[0][0], 0.0);
-            EXPECT_EQ(r.out[1].values(), (Vec{0, 0}));
-        } else {
-            EXPECT_EQ(r.out[0][0], -1000.0);
-            EXPECT_EQ(r.out[1].values(), (Vec{-1000, 1000}));
-        }
+        EXPECT_EQ(r.out[0][0], k.f) << k.W[0] << " " << k.label;
+        EXPECT_EQ(r.out[1].values(), k.dW) << k.W[0] << " " << k.label;
     }
     // Scores 0 and -800 (x = 800, W = (0, -1)): class 2 underflows to probability 0.
     nt::Result r = m.call(2, {nt::dscalar(800), nt::dscalar(2), nt::dcol({0, -1}), nt::dscalar(1)});

@@ -21,6 +21,9 @@ TEST(MatmulProbe, PrintsProductAndHandoverFlag)
               "  17.0000 \n"
               "  39.0000 \n"
               "*(C.dalloc): 2 \n");
+    // the sum over k in increasing order: (1 + 1e16) - 1e16 is 0, the other way 1
+    EXPECT_EQ(probe(nt::drow({1, 1e16, -1e16}), nt::dcol({1, 1, 1})),
+              "1 x 1 array:\n   0.0000 \n*(C.dalloc): 2 \n");
 }
 
 TEST(MatmulProbe, EmptyShapes)

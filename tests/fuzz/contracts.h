@@ -76,7 +76,9 @@ inline const char* others_unchanged(const std::vector<Copy>& before, const std::
 {
     for (size_t i = 0; i < args.size(); ++i) {
         bool allowed = false;
-        for (size_t m : may_change) allowed = allowed || m == i + 1;
+        // an argument after those the module reads may be a written one again
+        for (size_t m : may_change)
+            allowed = allowed || m == i + 1 || (m <= args.size() && args[m - 1] == args[i]);
         if (!allowed && !same(before[i], args[i])) return "an argument that is only read changed";
     }
     return nullptr;
