@@ -51,7 +51,8 @@ counted_set() {  # name hide command [arguments...]
 }
 
 counted_set install "" sh "$root/tests/install/test_install_steps.sh"
-gtest_set cpp "$build/tests/nanomex_tests"
+# in a random order (the seed is printed): no test may depend on another
+gtest_set cpp "$build/tests/nanomex_tests" --gtest_shuffle
 counted_set octave "" octave-cli --no-gui --norc --quiet --no-history "$root/tests/octave/run_tests.m" "$build/octave"
 counted_set selftest "" octave-cli --no-gui --norc --quiet --no-history --eval \
   "addpath ('$build/octave', '$root/toolbox'); if (! nanomex_selftest ()) exit (1); end"
