@@ -93,6 +93,28 @@ TEST(ProjectionTreeEval, SingleLeafAndNoSamples)
     EXPECT_EQ(e.out[0].dims(), (std::vector<size_t>{1, 0}));
 }
 
+TEST(ProjectionTreeEval, WorkingStorageFollowsTheTreeNotTheDirectionCount)
+{
+    // D = 0 and 2^31 - 1 directions: the directions array holds no element,
+    // so a call costs no more than its tree, whether the root is a leaf or
+    // not (every projection is the empty sum 0, which goes left). Scratch in
+    // proportion to the direction count would take over 100 GB here and be
+    // refused as out of memory.
+    nt::Array dirs = nt::make(mxDOUBLE_CLASS, {0, 2147483647u});
+    nt::Array X = nt::dmat(0, 3), mean = nt::dmat(0, 0);
+    struct Case { nt::Array proj, thr, ch; std::vector<double> leaves; };
+    const Case cases[] = {
+        {nt::dscalar(0), nt::dscalar(0), nt::drow({1, 1}), {1, 1, 1}},
+        {nt::dcol({2147483647, 0, 0}), nt::dcol({0, 0, 0}), nt::dmat(3, 2, {2, 0, 0, 3, 0, 0}),
+         {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        nt::Result r = eval(c.proj, c.thr, c.ch, X, dirs, mean);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.out[0].values(), c.leaves);
+    }
+}
+
 TEST(ProjectionTreeEval, SharedDirectionAndAZeroProjectionRecomputed)
 {
     // Nodes 1 and 2 both test direction 1. A sample with projection exactly 0
