@@ -2,8 +2,10 @@
 // through the stand-in host, against the descent written plainly: one sample
 // at a time, each projection a chain over d, the cache of the definition.
 // Both give the same leaves; the goal against the m-code peer is checked by
-// bench/image_kernels.m.
+// bench/image_kernels.m. Memory: peak extra per call (see memory.h), the
+// result included.
 #include "harness.h"
+#include "memory.h"
 #include "timing.h"
 
 #include <cstdio>
@@ -30,13 +32,13 @@ int main()
 
     nt::Module m("projection_tree_eval");
     std::vector<double> got;
-    const double t_module = best_of(9, [&] {
+    auto module = [&] {
         nt::Result r = m.call(1, {proj, thr, ch, X, V, mu});
         got = r.out[0].values();
-    });
-
-    std::vector<double> leaves(N), cache(inner), centred(D);
-    const double t_plain = best_of(3, [&] {
+    };
+    std::vector<double> leaves;
+    auto plain = [&] {
+        std::vector<double> out(N), cache(inner), centred(D);
         for (size_t s = 0; s < N; ++s) {
             std::fill(cache.begin(), cache.end(), 0.0);
             for (int i = 0; i < D; ++i) centred[i] = X[i + s * D] - mu[i];
@@ -50,14 +52,21 @@ int main()
                 }
                 node = static_cast<long>(ch[(node - 1) + (v > thr[node - 1] ? nodes : 0)]);
             }
-            leaves[s] = double(node);
+            out[s] = double(node);
         }
-    });
-    std::printf("projection_tree_eval, depth %d (K = %d), %zu samples of D = %d\n", depth, inner,
-                N, D);
-    std::printf("  module                            %8.2f ms  (%.2f ns per multiply-add)\n",
-                1e3 * t_module, 1e9 * t_module / (double(N) * depth * D));
-    std::printf("  one sample at a time (plain C++)  %8.2f ms  plain/module = %4.2f%s\n",
-                1e3 * t_plain, t_plain / t_module, got == leaves ? "" : "  LEAVES DIFFER");
+        leaves.swap(out);
+    };
+    const double t_module = best_of(9, module);
+    const double t_plain = best_of(3, plain);
+    const double m_module = peak_extra_mb([&] { nt::Result r = m.call(1, {proj, thr, ch, X, V, mu}); });
+    const double m_plain = peak_extra_mb(plain);
+    std::printf("projection_tree_eval, depth %d (K = %d), %zu samples of D = %d, random normal\n",
+                depth, inner, N, D);
+    std::printf("  module                            %8.2f ms  (%.2f ns per multiply-add)  "
+                "peak extra %6.2f MB\n",
+                1e3 * t_module, 1e9 * t_module / (double(N) * depth * D), m_module);
+    std::printf("  one sample at a time (plain C++)  %8.2f ms  plain/module = %4.2f  "
+                "peak extra %6.2f MB%s\n",
+                1e3 * t_plain, t_plain / t_module, m_plain, got == leaves ? "" : "  LEAVES DIFFER");
     return got == leaves ? 0 : 1;
 }
