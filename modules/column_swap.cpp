@@ -14,7 +14,7 @@ inline void move_rows(double* __restrict to, const double* __restrict from, std:
     for (std::ptrdiff_t r = 0; r < n; ++r) to[r] = from[r];
 }
 
-constexpr std::ptrdiff_t block_rows = 512;   // rows moved round a cycle at a time
+constexpr std::ptrdiff_t block_rows = 8192;   // rows moved round a cycle at a time
 
 } // namespace
 
@@ -51,8 +51,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         }
         // Each cycle s <- from(s) <- ... is rotated block_rows rows at a
         // time, with the first column's block in hand. Working storage: N
-        // ints (the column numbers) and at most block_rows doubles, whatever
-        // the number of rows.
+        // ints (the column numbers) and at most block_rows doubles (64 KiB),
+        // whatever the number of rows.
         const std::ptrdiff_t rows_held = M < block_rows ? M : block_rows;
         nanoMat<double> held(static_cast<int>(rows_held), 1);
         for (std::ptrdiff_t s = 0; s < n; ++s) {

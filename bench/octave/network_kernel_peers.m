@@ -136,6 +136,11 @@ end
 % The trainer, on the first data set: one pass of the module over all
 % samples against the Octave loop, which is timed on the first S/10 samples
 % and scaled to the whole pass. Both update the weights and return f.
+% (Left out where NANOMEX_BENCH_NO_TRAINER is set: the runs for information.)
+if (! isempty (getenv ("NANOMEX_BENCH_NO_TRAINER")))
+  bench_finish (S);
+  return;
+end
 [name, X, y] = sets{1, :};
 Sn = columns (X); w = ones (1, Sn); rate = 0.01;
 T = tanh ((0:2000)' * 0.01 - 10);
