@@ -46,20 +46,33 @@ void nh_close(void* module)
 #endif
 }
 
+// After an error: the host destroys every result the module filled.
+static void drop_results(int nlhs, mxArray* plhs[])
+{
+    int slots = nlhs > 0 ? nlhs : 1;
+    for (int i = 0; i < slots; ++i) {
+        mxDestroyArray(plhs[i]);
+        plhs[i] = nullptr;
+    }
+}
+
 int nh_call(nh_entry_fn fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     jmp_buf target;
     jmp_buf* previous = nh_set_error_target(&target);
     if (setjmp(target) != 0) {
         nh_set_error_target(previous);
-        int slots = nlhs > 0 ? nlhs : 1;
-        for (int i = 0; i < slots; ++i) {
-            mxDestroyArray(plhs[i]);
-            plhs[i] = nullptr;
-        }
+        drop_results(nlhs, plhs);
         return 1;
     }
-    fn(nlhs, plhs, nrhs, prhs);
+    try {
+        fn(nlhs, plhs, nrhs, prhs);
+    } catch (...) {
+        // the host's error, thrown through the module (nh_set_error_unwinding)
+        nh_set_error_target(previous);
+        drop_results(nlhs, plhs);
+        return 1;
+    }
     nh_set_error_target(previous);
     return 0;
 }
