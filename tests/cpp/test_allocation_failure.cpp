@@ -1,11 +1,12 @@
-// Every allocation a call makes, failed one at a time: the host's array
-// creation and the module's own operator new. Each failure must end the call
+// Every allocation a call makes, failed one at a time, for every call of the
+// registry (tests/calls.def): the host's array creation and the module's own
+// operator new. Each failure must end the call
 // with nanomex:outOfMemory, free everything made so far (LeakSanitizer and
 // valgrind check the frees; the host's live-array count is checked here) and
 // leave every argument as it was: all modules allocate before they write.
 #include "alloc_hooks.h"
 #include "harness.h"
-#include "module_calls.h"
+#include "registry_args.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,26 @@
 
 namespace {
 
-using nt::Case;
-using nt::cases;
+using nt::fresh;
 
 enum class Where { host, module };
 
 // Fails allocation n = 1, 2, ... of one kind until a call gets through;
 // returns how many failures the call went through.
-int walk(const Case& c, Where where)
+int walk(const calls::Call& c, Where where)
 {
     nt::Module m(c.module);
+    // Once unarmed first: what the host sets up for good on a first call (the
+    // console's storage, say) is not the call's to fail, and must not depend
+    // on which test ran before.
+    {
+        std::vector<nt::Array> args = fresh(c);
+        std::vector<const mxArray*> prhs(args.begin(), args.end());
+        EXPECT_TRUE(m.callv(c.nlhs, prhs).ok) << c.module << " " << c.args;
+    }
     int failures = 0;
     for (long n = 1; n < 1000; ++n) {
-        std::vector<nt::Array> args = c.args();
+        std::vector<nt::Array> args = fresh(c);
         std::vector<nt::Array> before;
         std::vector<const mxArray*> prhs;
         for (const nt::Array& a : args) {
@@ -65,7 +73,7 @@ int walk(const Case& c, Where where)
 
 TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)
 {
-    for (const Case& c : cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         const int n = walk(c, Where::host);
         // every module that returns something creates at least one result
@@ -78,7 +86,7 @@ TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)
 TEST(AllocationFailure, EveryOperatorNewOfEveryModule)
 {
 #if NANOMEX_MODULES_SHARE_RUNTIME
-    for (const Case& c : cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         const int n = walk(c, Where::module);
         // every module makes at least its views' ownership cells

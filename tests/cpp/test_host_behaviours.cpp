@@ -8,7 +8,7 @@
 // Nothing may leak (the live-array count here; LeakSanitizer and valgrind
 // check the module's own memory) and no argument may change.
 #include "harness.h"
-#include "module_calls.h"
+#include "registry_args.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ struct Outcome {
     std::vector<nt::Array> args;
 };
 
-Outcome call(const nt::Case& c)
+Outcome call(const calls::Call& c)
 {
     Outcome o;
-    o.args = c.args();
+    o.args = nt::fresh(c);
     std::vector<const mxArray*> prhs;
     for (const nt::Array& a : o.args) prhs.push_back(a.get());
     o.result = nt::Module(c.module).callv(c.nlhs, prhs);
@@ -71,7 +71,7 @@ struct RaisingHost {
 
 TEST(HostBehaviours, BoolResultsWithDirtyUpperBitsReadAsTheirBool)
 {
-    for (const nt::Case& c : nt::cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         const Outcome clean = call(c);
         ASSERT_TRUE(clean.result.ok) << c.module << ": " << clean.result.message;
@@ -99,12 +99,12 @@ TEST(HostBehaviours, BoolResultsWithDirtyUpperBitsReadAsTheirBool)
 void walk_raising_creation(bool throws)
 {
     RaisingHost host(throws);
-    for (const nt::Case& c : nt::cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         int failures = 0;
         for (long n = 1;; ++n) {
             ASSERT_LT(n, 100) << c.module << ": still failing";
-            std::vector<nt::Array> args = c.args();
+            std::vector<nt::Array> args = nt::fresh(c);
             std::vector<nt::Array> before;
             std::vector<const mxArray*> prhs;
             for (const nt::Array& a : args) {
@@ -159,26 +159,34 @@ struct InternalFailure {
     std::vector<nt::Array> (*args)();
 };
 
+template <class... A>
+std::vector<nt::Array> list(A&&... a)
+{
+    std::vector<nt::Array> v;
+    (v.push_back(std::move(a)), ...);
+    return v;
+}
+
 std::vector<nt::Array> huge_product()
 {
     // A (n x 0) * B (0 x n): an n x n product too large to allocate.
     const size_t n = sizeof(void*) == 8 ? 2147483647u : 40000u;
-    return nt::list(nt::make(mxDOUBLE_CLASS, {n, 0}), nt::make(mxDOUBLE_CLASS, {0, n}));
+    return list(nt::make(mxDOUBLE_CLASS, {n, 0}), nt::make(mxDOUBLE_CLASS, {0, n}));
 }
 
 std::vector<nt::Array> huge_hidden_layer()
 {
     // 2^31 - 1 hidden units: the padded working layer has no 32-bit extent.
-    return nt::list(nt::dmat(0, 0), nt::dmat(0, 0), nt::make(mxDOUBLE_CLASS, {0, 2147483647u}),
+    return list(nt::dmat(0, 0), nt::dmat(0, 0), nt::make(mxDOUBLE_CLASS, {0, 2147483647u}),
                     nt::make(mxDOUBLE_CLASS, {2147483647u, 0}), nt::dmat(0, 0));
 }
 
-TEST(HostBehaviours, ModuleErrorsThroughAThrowingHost)
+// Every module's own errors through a raising host: an argument error, an
+// allocation failure inside the computation (where a module of this build
+// has one to offer), and the host's error from creation after it.
+void module_errors(bool throws)
 {
-#if defined(_WIN32) && !defined(_WIN64)
-    GTEST_SKIP() << "the stand-in host cannot throw through 32-bit MinGW frames";
-#else
-    RaisingHost host(true);
+    RaisingHost host(throws);
     int internal = 0;
     for (const InternalFailure& f : {InternalFailure{"matmul_probe", 0, huge_product},
                                      InternalFailure{"perceptron_objective", 1, huge_hidden_layer}}) {
@@ -193,14 +201,13 @@ TEST(HostBehaviours, ModuleErrorsThroughAThrowingHost)
         ++internal;
     }
     EXPECT_GE(internal, 1) << "no module of this build fails inside its computation here";
-    for (const nt::Case& c : nt::cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         nt::Module m(c.module);
         const long alive = nh_arrays_alive();
-        // the module's own argument check, raised through the throwing host
         EXPECT_EQ(m.call(c.nlhs, {}).id, std::string("nanomex:") + c.module + ":nargin");
         if (c.nlhs > 0) {
-            std::vector<nt::Array> args = c.args();
+            std::vector<nt::Array> args = nt::fresh(c);
             std::vector<const mxArray*> prhs;
             for (const nt::Array& a : args) prhs.push_back(a.get());
             nh_fail_array_creation_at(1);
@@ -212,6 +219,16 @@ TEST(HostBehaviours, ModuleErrorsThroughAThrowingHost)
         // and an ordinary call still works
         EXPECT_TRUE(call(c).result.ok) << c.module;
     }
+}
+
+TEST(HostBehaviours, ModuleErrorsThroughAJumpingHost) { module_errors(false); }
+
+TEST(HostBehaviours, ModuleErrorsThroughAThrowingHost)
+{
+#if defined(_WIN32) && !defined(_WIN64)
+    GTEST_SKIP() << "the stand-in host cannot throw through 32-bit MinGW frames";
+#else
+    module_errors(true);
 #endif
 }
 
