@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -13,14 +14,23 @@
 
 extern "C" {
 
+// A module file is opened by its path; a bare file name names a file in the
+// current folder, as a host opens the file it found on its path. (Left as it
+// is, dlopen would search the library path for it instead, and LoadLibrary
+// the program's folder and the system folders first.)
 void* nh_open(const char* path, char* err, size_t errlen)
 {
 #if defined(_WIN32)
-    HMODULE h = LoadLibraryA(path);
+    char full[MAX_PATH];
+    const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    const char* file = n > 0 && n < sizeof full ? full : path;
+    HMODULE h = LoadLibraryA(file);
     if (!h && err) std::snprintf(err, errlen, "cannot load %s (error %lu)", path, GetLastError());
     return reinterpret_cast<void*>(h);
 #else
-    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    std::string file(path);
+    if (file.find('/') == std::string::npos) file = "./" + file;
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h && err) std::snprintf(err, errlen, "%s", dlerror());
     return h;
 #endif
