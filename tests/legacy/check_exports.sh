@@ -75,8 +75,12 @@ pe_kernel32_imports() {  # file -> the functions imported from kernel32.dll
 
 check_pe_module() {  # file
   pe_check_imports "$1" "libmx.dll libmex.dll" || return 1
+  imports=$(pe_kernel32_imports "$1")
+  # every MinGW module imports from kernel32.dll: none read means the
+  # listing was not understood
+  if [ -z "$imports" ]; then why="no kernel32.dll import read from objdump -p"; return 1; fi
   newer=""
-  for fn in $(pe_kernel32_imports "$1"); do
+  for fn in $imports; do
     grep -qx "$fn" "$root/tests/legacy/kernel32_xp.txt" || newer="$newer $fn"
   done
   if [ -n "$newer" ]; then why="imports from kernel32.dll what tests/legacy/kernel32_xp.txt does not list as in Windows XP:$newer"; return 1; fi
@@ -119,8 +123,9 @@ check_elf_module() {  # file
   # the C library (or ld.so, libm) newer than glibc 2.3.4, both hash
   # tables, no run path.
   why=""
-  newest=$( (echo GLIBC_2.3.4; readelf -V -W "$1" |
-    sed -n 's/.*Name: \(GLIBC_[0-9.]*\).*/\1/p') | sort -u -V | tail -1)
+  versions=$(readelf -V -W "$1" | sed -n 's/.*Name: \(GLIBC_[0-9.]*\).*/\1/p')
+  if [ -z "$versions" ]; then why="no GLIBC_ version need read from readelf -V"; return 1; fi
+  newest=$(printf '%s\n' GLIBC_2.3.4 $versions | sort -u -V | tail -1)
   if [ "$newest" != GLIBC_2.3.4 ]; then
     newer=$(readelf --dyn-syms -W "$1" | awk '$7 == "UND" && $8 ~ /@GLIBC_/ { print $8 }' |
       while read -r sym; do
