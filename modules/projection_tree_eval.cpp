@@ -362,6 +362,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     case TreeFault::none:
         break;
     }
+    plhs[0] = g.createDouble(1, N);
 
     run(g, [&] {
         nanoMat<double> node_projection(prhs[0]);
@@ -370,7 +371,6 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> samples(prhs[3]);
         nanoMat<double> directions(prhs[4]);
         nanoMat<double> mean(prhs[5]);
-        plhs[0] = create_double(1, N);
         nanoMat<double> leaves(plhs[0]);
         if (!inner_root) {   // a single leaf: nothing to project
             for (std::ptrdiff_t n = 0; n < N; ++n) leaves.data[n] = 1.0;
