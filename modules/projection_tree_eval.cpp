@@ -415,7 +415,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             meta.data[4 * k + 1] = S;
         }
         ++S;
-        const Plan t{threshold.data, meta.data, directions.data, D, S};
+        const Plan t{threshold.data, meta.data, directions.data,
+                     static_cast<std::ptrdiff_t>(D), S};
         nanoMat<double> centred(static_cast<int>(D), lanes, 0.0);
         nanoMat<double> cache(S, lanes, 0.0);
         nanoMat<int> touched(touched_cap, lanes);
