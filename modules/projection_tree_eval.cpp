@@ -229,8 +229,11 @@ constexpr int touched_cap = 64;   // cache entries a lane lists for resetting
 // sample as soon as its own has reached a leaf. centred holds D x G doubles,
 // cache G rows of plan.slots entries (all 0.0 on entry and again on return),
 // touched G lists of touched_cap entries: the cache entries a lane set, so
-// that only those are reset when its sample is done.
-template <int G>
+// that only those are reset when its sample is done. Cached = false: no
+// path names a direction twice (every reachable inner node has a direction
+// of its own), so nothing computed would ever be looked up again, and cache
+// and touched are not used.
+template <int G, bool Cached>
 void descend_all(const Plan& t, const double* samples, const double* mean, std::ptrdiff_t N,
                  double* centred, double* cache, int* touched, double* leaves, bool avx2)
 {
@@ -261,7 +264,7 @@ void descend_all(const Plan& t, const double* samples, const double* mean, std::
         for (int g = 0; g < G; ++g) {
             const int* m = t.meta + 4 * static_cast<std::ptrdiff_t>(active[g] ? node[g] : 0);
             dir[g] = t.directions + m[0] * D;
-            v[g] = active[g] ? cache[g * S + m[1]] : 1.0;
+            v[g] = !Cached ? 0.0 : active[g] ? cache[g * S + m[1]] : 1.0;
             need = need || v[g] == 0.0;
         }
         double w[G];
@@ -277,7 +280,9 @@ void descend_all(const Plan& t, const double* samples, const double* mean, std::
             if (!active[g]) continue;
             const std::ptrdiff_t k = node[g];
             const int* m = t.meta + 4 * k;
-            if (v[g] == 0.0) {
+            if (!Cached) {
+                v[g] = w[g];
+            } else if (v[g] == 0.0) {
                 // Not yet computed for this sample (or computed as 0.0, which
                 // reads the same and gives the same value again).
                 v[g] = w[g];
@@ -293,12 +298,14 @@ void descend_all(const Plan& t, const double* samples, const double* mean, std::
                 continue;
             }
             leaves[sample[g]] = static_cast<double>(-static_cast<long long>(c));
-            double* row = cache + g * S;
-            if (ntouched[g] > touched_cap) {
-                for (std::ptrdiff_t e = 0; e < S; ++e) row[e] = 0.0;
-            } else {
-                for (std::ptrdiff_t e = 0; e < ntouched[g]; ++e)
-                    row[touched[g * touched_cap + e]] = 0.0;
+            if (Cached) {
+                double* row = cache + g * S;
+                if (ntouched[g] > touched_cap) {
+                    for (std::ptrdiff_t e = 0; e < S; ++e) row[e] = 0.0;
+                } else {
+                    for (std::ptrdiff_t e = 0; e < ntouched[g]; ++e)
+                        row[touched[g * touched_cap + e]] = 0.0;
+                }
             }
             start(g);
             live -= !active[g];
@@ -418,9 +425,14 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const Plan t{threshold.data, meta.data, directions.data,
                      static_cast<std::ptrdiff_t>(D), S};
         nanoMat<double> centred(static_cast<int>(D), lanes, 0.0);
+        if (S == R) {
+            descend_all<lanes, false>(t, samples.data, mean.data, N, centred.data, nullptr,
+                                      nullptr, leaves.data, cpu_has_avx2());
+            return;
+        }
         nanoMat<double> cache(S, lanes, 0.0);
         nanoMat<int> touched(touched_cap, lanes);
-        descend_all<lanes>(t, samples.data, mean.data, N, centred.data, cache.data, touched.data,
-                           leaves.data, cpu_has_avx2());
+        descend_all<lanes, true>(t, samples.data, mean.data, N, centred.data, cache.data,
+                                 touched.data, leaves.data, cpu_has_avx2());
     });
 }

@@ -158,19 +158,23 @@ TEST(ProjectionTreeEval, AgreesWithTheDescentOnRandomTrees)
         }
     }
     // A chain of 70 inner nodes, node n testing direction n (x(n) > 0: on to
-    // node n+1, else leaf 71; past node 70 leaf 72): paths that set more
-    // cache entries than the list of entries to reset holds. Samples of ones
-    // (leaf 72) alternate with samples whose last element is -1 (leaf 71),
-    // so a projection left over from the sample before sends one wrong.
-    const int chain = 70;
-    nt::Array proj = nt::dmat(chain + 2, 1), thr = nt::dmat(chain + 2, 1);
-    nt::Array ch = nt::dmat(chain + 2, 2), dirs = nt::dmat(chain, chain);
+    // node n+1, else leaf 71; past node 70 node 73, which tests direction 1
+    // again, so that the cache is in use, and goes to leaf 72 either way):
+    // paths that set more cache entries than the list of entries to reset
+    // holds. Samples of ones (leaf 72) alternate with samples whose last
+    // element is -1 (leaf 71), so a projection left over from the sample
+    // before sends one wrong.
+    const int chain = 70, rows = chain + 3;
+    nt::Array proj = nt::dmat(rows, 1), thr = nt::dmat(rows, 1);
+    nt::Array ch = nt::dmat(rows, 2), dirs = nt::dmat(chain, chain);
     for (int n = 1; n <= chain; ++n) {
         proj.pr()[n - 1] = n;
         ch.pr()[n - 1] = chain + 1;
-        ch.pr()[n - 1 + chain + 2] = n < chain ? n + 1 : chain + 2;
+        ch.pr()[n - 1 + rows] = n < chain ? n + 1 : chain + 3;
         dirs.pr()[(n - 1) + (n - 1) * chain] = 1;
     }
+    proj.pr()[chain + 2] = 1;
+    ch.pr()[chain + 2] = ch.pr()[chain + 2 + rows] = chain + 2;
     for (size_t N : {size_t(2), size_t(16), size_t(19)}) {
         nt::Array X = nt::dmat(chain, N), mean = nt::dmat(chain, 1);
         for (size_t s = 0; s < N; ++s)
