@@ -11,6 +11,9 @@
 function mb = bench_peak_mb (fn, nout)
   out = bench_call (fn, nout);
   out = [];
+  % A measurement of nothing first, so that what measuring itself makes
+  % resident (the first reads of /proc) is there before the real one.
+  status_kb ("VmRSS"); reset_peak (); status_kb ("VmHWM");
   rss = status_kb ("VmRSS");
   reset_peak ();
   out = bench_call (fn, nout);
