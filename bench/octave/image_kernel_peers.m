@@ -129,4 +129,17 @@ for chunk = [4096 1024]
                      @() projection_tree_eval (np, nt, nc, X, V, mu), ...
                      @() descent (np, nt, nc, X, V, mu, chunk), 1, 5, 5);
 end
+% Degenerate extents cost nothing: 2^26 directions without elements (D = 0).
+empty = {@() projection_tree_eval (0, 0, [1 1], zeros (0, 3), zeros (0, 2^26), []), ...
+         @() projection_tree_eval ([1 0 0], [0 0 0], [2 3; 0 0; 0 0], zeros (0, 3), zeros (0, 2^26), [])};
+if (strcmp (S.mode, "memory"))
+  S.mem.tree_empty = cellfun (@(f) bench_peak_mb (f, 1), empty);
+else
+  printf ("projection_tree_eval with 2^26 directions of D = 0 elements, 3 samples\n");
+  roots = {"a leaf root", "an inner root"};
+  for k = 1:2
+    if (isfield (S.mem, "tree_empty")), m = S.mem.tree_empty(k); else, m = NaN; end
+    printf ("  %-42s %9.3f ms  peak extra %8.3f MB\n", roots{k}, 1e3 * bench_time (empty{k}, 1, 5), m);
+  end
+end
 bench_finish (S);
