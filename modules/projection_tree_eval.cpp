@@ -7,9 +7,10 @@
 // centred sample's projection v = sum_i (samples(i) - mean(i))*directions(i, p),
 // summed over i in increasing order, sends it to node_children(n, 1) when
 // v <= node_threshold(n) and to node_children(n, 2) otherwise. Node entries
-// are doubles read by truncation toward zero. Each sample keeps a cache of
-// the projections it has computed (0.0 standing for "not yet"), so nodes on
-// one path that share a direction compute it once.
+// are doubles read by truncation toward zero. When reachable nodes share a
+// direction, each sample keeps a cache of the projections it has computed
+// (0.0 standing for "not yet"), so nodes on one path that share a direction
+// compute it once.
 //
 // The tree's reachable structure is checked before anything is created, so
 // the descent itself never leaves the arrays and always ends at a leaf.
@@ -384,16 +385,16 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             return;
         }
         // Working storage, in proportion to the tree and to D, never to K
-        // or N: 8 bytes per node the arrays describe (numbering), 20 bytes
-        // per reachable inner node (plan, slots), and per lane D + S doubles
-        // (centred sample, cache; S <= min(K, reachable inner nodes)) and
-        // touched_cap ints.
+        // or N: 8 bytes per node the arrays describe (numbering), 24 bytes
+        // per reachable inner node (plan, slots), and per lane D doubles
+        // (centred sample) and, when directions are shared, S doubles and
+        // touched_cap ints (cache; S <= min(K, reachable inner nodes)).
         const int nn = static_cast<int>(nodes);
         nanoMat<int> number(nn, 1, -1);
         nanoMat<int> order(nn, 1);
-        const std::ptrdiff_t Mn_ = node_children.M;
+        const std::ptrdiff_t stride = node_children.M;
         const int R = static_cast<int>(
-            number_inner_nodes(node_projection.data, node_children.data, Mn_, number.data,
+            number_inner_nodes(node_projection.data, node_children.data, stride, number.data,
                                order.data));
         nanoMat<double> threshold(R, 1);
         nanoMat<int> meta(4, R);
@@ -403,7 +404,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             threshold.data[k] = node_threshold.data[n - 1];
             m[0] = static_cast<int>(index_of(node_projection.data[n - 1]) - 1);
             for (std::ptrdiff_t side = 0; side < 2; ++side) {
-                const std::ptrdiff_t c = index_of(node_children.data[(n - 1) + side * Mn_]);
+                const std::ptrdiff_t c = index_of(node_children.data[(n - 1) + side * stride]);
                 m[2 + side] = is_leaf(node_projection.data[c - 1]) ? static_cast<int>(-c)
                                                                    : number.data[c - 1];
             }
