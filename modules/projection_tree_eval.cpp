@@ -385,7 +385,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             return;
         }
         // Working storage, in proportion to the tree and to D, never to K
-        // or N: 8 bytes per node the arrays describe (numbering), 24 bytes
+        // or N: 8 bytes per node the arrays describe (numbering), 28 bytes
         // per reachable inner node (plan, slots), and per lane D doubles
         // (centred sample) and, when directions are shared, S doubles and
         // touched_cap ints (cache; S <= min(K, reachable inner nodes)).
