@@ -238,6 +238,7 @@ template <int G, bool Cached>
 void descend_all(const Plan& t, const double* samples, const double* mean, std::ptrdiff_t N,
                  double* centred, double* cache, int* touched, double* leaves, bool avx2)
 {
+    (void)avx2;   // without AVX2 copies built
     const std::ptrdiff_t D = t.D, S = t.slots;
     std::ptrdiff_t sample[G];
     int node[G];
