@@ -56,7 +56,9 @@ TreeFault walk_tree(const double* proj, const double* children, long long Mn, lo
                     long long K)
 {
     TreeFault f;
-    // state: 0 not seen, 1 on the current path, 2 finished.
+    // Working storage: 12 bytes per node the arrays describe (a quarter of
+    // what node_children alone holds for them), released before the call
+    // goes on. state: 0 not seen, 1 on the current path, 2 finished.
     nanoMat<int> state(static_cast<int>(nodes), 1, 0);
     // The path: node and the next child side to follow.
     nanoMat<int> path(static_cast<int>(nodes), 2);
