@@ -56,7 +56,7 @@ TreeFault walk_tree(const double* proj, const double* children, long long Mn, lo
                     long long K)
 {
     TreeFault f;
-    // Working storage: 12 bytes per node the arrays describe (a quarter of
+    // Working storage: 12 bytes per node the arrays describe (3/4 of
     // what node_children alone holds for them), released before the call
     // goes on. state: 0 not seen, 1 on the current path, 2 finished.
     nanoMat<int> state(static_cast<int>(nodes), 1, 0);
