@@ -65,7 +65,7 @@ int main()
     std::printf("  module                            %8.2f ms  (%.2f ns per multiply-add)  "
                 "peak extra %6.2f MB\n",
                 1e3 * t_module, 1e9 * t_module / (double(N) * depth * D), m_module);
-    std::printf("  one sample at a time (plain C++)  %8.2f ms  plain/module = %4.2f  "
+    std::printf("  one sample at a time (plain C++)  %8.2f ms  plain/module = %4.2f (no goal)  "
                 "peak extra %6.2f MB%s\n",
                 1e3 * t_plain, t_plain / t_module, m_plain, got == leaves ? "" : "  LEAVES DIFFER");
     return got == leaves ? 0 : 1;
