@@ -123,11 +123,17 @@ public:
 
     // ---- extents -----------------------------------------------------------
 
-    long long rows(int pos) const { return static_cast<long long>(mxGetM(arg(pos))); }
-    long long columns(int pos) const { return static_cast<long long>(mxGetN(arg(pos))); }
-    long long elements(int pos) const
+    // Extents as signed counts. A host's extent is unsigned, and the columns
+    // of an N-d array are the product of its trailing dimensions, which can
+    // pass 2^63; such counts saturate, so that every comparison with them
+    // stays true to size.
+    long long rows(int pos) const { return saturated(mxGetM(arg(pos))); }
+    long long columns(int pos) const { return saturated(mxGetN(arg(pos))); }
+    long long elements(int pos) const { return saturated(mxGetNumberOfElements(arg(pos))); }
+    static long long saturated(size_t n)
     {
-        return static_cast<long long>(mxGetNumberOfElements(arg(pos)));
+        const size_t most = static_cast<size_t>(9223372036854775807LL);
+        return static_cast<long long>(n > most ? most : n);
     }
 
     void atLeastElements(int pos, const char* name, long long need, const char* why) const
@@ -341,8 +347,9 @@ private:
         const long long most = 2147483647LL;
         if (rows(pos) > most || columns(pos) > most)
             fail(pos, name, "argSize",
-                 "is %lld x %lld; arrays with 2^31 or more rows or columns are not supported",
-                 rows(pos), columns(pos));
+                 "is %llu x %llu; arrays with 2^31 or more rows or columns are not supported",
+                 static_cast<unsigned long long>(mxGetM(arg(pos))),
+                 static_cast<unsigned long long>(mxGetN(arg(pos))));
     }
 
     // "double", "complex double", "sparse double", "char", ...
