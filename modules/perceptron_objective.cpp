@@ -27,7 +27,7 @@
 
 namespace {
 
-const int block_samples = 128;   // samples per block
+const int block_samples = 128;   // samples per block, at most
 const int block_inputs = 256;    // inputs per pass of the hidden product
 
 struct Problem {
@@ -35,26 +35,27 @@ struct Problem {
     const double* y;
     const double* W2;  // K x H
     const double* w;
-    int D, S, H, K, Hp;
-    const double* W1p;  // Hp x D: W1 with zero rows appended up to a multiple of 4
-    double* A;          // Hp x block_samples: hidden pre-activations of a block
-    double* G;          // Hp x block_samples: hidden error times slope, per sample
+    int D, S, H, K, Hp, nbmax;
+    dense::Panel W1;   // H x D, read in place
+    double* A;          // Hp x nbmax: hidden pre-activations of a block
+    double* G;          // Hp x nbmax: hidden error times slope, per sample (rows past H stay 0)
     double* h;          // H
     double* slope;      // H
     double* s;          // K scores
     double* p;          // K probabilities
     double* delta;      // K
     double* dW2T;       // H x K accumulator (dW2 transposed), or null when not wanted
-    double* dW1p;       // Hp x D accumulator, or null when not wanted
+    double* dW1;        // H x D: the result, accumulated in place, or null when not wanted
     double f;
 };
 
-__attribute__((always_inline)) inline void objective_pass(Problem& P)
+__attribute__((always_inline)) inline void objective_kernel(Problem& P)
 {
     const int D = P.D, H = P.H, K = P.K, Hp = P.Hp;
-    const bool grad = P.dW2T || P.dW1p;
-    for (int t0 = 0; t0 < P.S; t0 += block_samples) {
-        const int nb = P.S - t0 < block_samples ? P.S - t0 : block_samples;
+    const bool grad = P.dW2T || P.dW1;
+    const dense::Panel Gp = dense::make_panel(P.G, Hp, Hp, P.nbmax, nullptr);
+    for (int t0 = 0; t0 < P.S; t0 += P.nbmax) {
+        const int nb = P.S - t0 < P.nbmax ? P.S - t0 : P.nbmax;
         const double* Xb = P.X + static_cast<std::ptrdiff_t>(t0) * D;
 
         // Hidden pre-activations of the block: A(j,i) = sum_m W1(j,m)*X(m,t0+i).
@@ -62,8 +63,7 @@ __attribute__((always_inline)) inline void objective_pass(Problem& P)
         for (std::ptrdiff_t e = 0; e < na; ++e) P.A[e] = 0.0;
         for (int m0 = 0; m0 < D; m0 += block_inputs) {
             const int nm = D - m0 < block_inputs ? D - m0 : block_inputs;
-            dense::product_acc(Hp, nb, nm, P.W1p + static_cast<std::ptrdiff_t>(m0) * Hp, Hp,
-                               Xb + m0, 1, D, P.A, Hp);
+            dense::product_acc(H, nb, nm, dense::columns_from(P.W1, m0), Xb + m0, 1, D, P.A, Hp);
         }
 
         for (int i = 0; i < nb; ++i) {
@@ -92,7 +92,7 @@ __attribute__((always_inline)) inline void objective_pass(Problem& P)
                     dense::sub_scaled(P.dW2T + static_cast<std::ptrdiff_t>(k) * H, wt * P.p[k],
                                       P.h, H);
             }
-            if (P.dW1p) {
+            if (P.dW1) {
                 for (int k = 0; k < K; ++k) P.delta[k] = -P.p[k];
                 P.delta[c] = P.delta[c] + 1.0;
                 double* g = P.G + static_cast<std::ptrdiff_t>(i) * Hp;
@@ -106,15 +106,11 @@ __attribute__((always_inline)) inline void objective_pass(Problem& P)
         }
 
         // Hidden gradient of the block: dW1(j,m) += G(j,i)*X(m,t0+i), i in order.
-        if (P.dW1p)
-            dense::product_acc(Hp, D, nb, P.G, Hp, Xb, D, 1, P.dW1p, Hp);
+        if (P.dW1) dense::product_acc(H, D, nb, Gp, Xb, D, 1, P.dW1, H);
     }
 }
 
-#if NANOMEX_HAVE_AVX2_PATH
-NANOMEX_AVX2 void objective_pass_avx2(Problem& P) { objective_pass(P); }
-#endif
-void objective_pass_base(Problem& P) { objective_pass(P); }
+NANOMEX_DISPATCH(objective_pass, objective_kernel, (Problem& P), (P))
 
 } // namespace
 
@@ -132,49 +128,43 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> W2(prhs[2]);
         nanoMat<double> W1(prhs[3]);
         nanoMat<double> w(prhs[4]);
-        const int H = W1.M, K = W2.M;
-        const int Hp = padded_to_4(H);
+        const int D = X.M, S = X.N, H = W1.M, K = W2.M;
 
         plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
         if (g.wants(2)) plhs[1] = create_double(K, H);
-        if (g.wants(3)) plhs[2] = create_double(H, X.M);
+        if (g.wants(3)) plhs[2] = create_double(H, D);
+        if (S == 0) return;
 
-        nanoMat<double> W1p(Hp, X.M, 0.0);
-        if (H > 0)   // (an empty W1 may still have up to 2^31 - 1 columns to walk)
-            for (int m = 0; m < X.M; ++m)
-                for (int j = 0; j < H; ++j) W1p(j, m) = W1(j, m);
-        nanoMat<double> A(Hp, block_samples, 0.0);
-        nanoMat<double> G(Hp, block_samples, 0.0);
+        // Scratch, independent of D and S: per block of nb <= 128 samples the
+        // pre-activations and, for dW1, the hidden errors (Hp*nb each); five
+        // vectors of H or K; dW2 transposed (H*K, for dW2 only); at most 3
+        // padded columns of W1 (Hp each). W1 is read in place and dW1 is
+        // accumulated straight into the result.
+        const int Hp = padded_to_4(H);
+        const int nb = S < block_samples ? S : block_samples;
+        nanoMat<double> A(Hp, nb, 0.0);
+        nanoMat<double> G(g.wants(3) ? Hp : 0, g.wants(3) ? nb : 0, 0.0);
         nanoMat<double> h(H, 1, 0.0);
         nanoMat<double> slope(H, 1, 0.0);
         nanoMat<double> s(K, 1, 0.0);
         nanoMat<double> p(K, 1, 0.0);
         nanoMat<double> delta(K, 1, 0.0);
         nanoMat<double> dW2T(g.wants(2) ? H : 0, g.wants(2) ? K : 0, 0.0);
-        nanoMat<double> dW1p(g.wants(3) ? Hp : 0, g.wants(3) ? X.M : 0, 0.0);
+        nanoMat<double> tail(Hp, static_cast<int>(dense::tail_columns(H, H, D)));
 
-        Problem P{X.data, y.data, W2.data, w.data, X.M, X.N, H, K, Hp, W1p.data, A.data, G.data,
+        Problem P{X.data, y.data, W2.data, w.data, D, S, H, K, Hp, nb,
+                  dense::make_panel(W1.data, H, H, D, tail.data), A.data, G.data,
                   h.data, slope.data, s.data, p.data, delta.data,
-                  g.wants(2) ? dW2T.data : nullptr, g.wants(3) ? dW1p.data : nullptr, 0.0};
-#if NANOMEX_HAVE_AVX2_PATH
-        if (cpu_has_avx2())
-            objective_pass_avx2(P);
-        else
-#endif
-            objective_pass_base(P);
+                  g.wants(2) ? dW2T.data : nullptr,
+                  g.wants(3) && H > 0 ? static_cast<double*>(mxGetData(plhs[2])) : nullptr, 0.0};
+        objective_pass(P);
 
         f(0) = P.f;
         if (g.wants(2)) {
             nanoMat<double> dW2(plhs[1]);
             for (int j = 0; j < H; ++j)
                 for (int k = 0; k < K; ++k) dW2(k, j) = dW2T(j, k);
-        }
-        if (g.wants(3)) {
-            nanoMat<double> dW1(plhs[2]);
-            if (H > 0)
-                for (int m = 0; m < X.M; ++m)
-                    for (int j = 0; j < H; ++j) dW1(j, m) = dW1p(j, m);
         }
     });
 }

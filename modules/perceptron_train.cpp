@@ -158,10 +158,7 @@ __attribute__((always_inline)) inline void train_pass(Problem& P)
     }
 }
 
-#if NANOMEX_HAVE_AVX2_PATH
-NANOMEX_AVX2 void train_pass_avx2(Problem& P) { train_pass(P); }
-#endif
-void train_pass_base(Problem& P) { train_pass(P); }
+NANOMEX_DISPATCH(train, train_pass, (Problem& P), (P))
 
 } // namespace
 
@@ -205,12 +202,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         Problem P{X.data, y.data, w.data, W2.data, W1.data, dW2, dW1, rate, X.M, X.N, H, K,
                   &table, h.data, hn.data, slope.data, gs.data, s.data, p.data, delta.data,
                   0.0};
-#if NANOMEX_HAVE_AVX2_PATH
-        if (cpu_has_avx2())
-            train_pass_avx2(P);
-        else
-#endif
-            train_pass_base(P);
+        train(P);
         f(0) = P.f;
     });
 }
