@@ -58,7 +58,7 @@ test: deps-test build asan legacy legacy-glx-asan
 	BUILD=$(OUT) sh tools/run-tests.sh
 
 demo: deps-demo build
-	octave-cli --no-gui --norc --quiet --eval "addpath ('$(OUT)/octave', '$(SRC)/toolbox'); nanomex_demo ('out', '$(OUT)/demo');"
+	octave-cli --no-gui --norc --quiet --no-history --eval "addpath ('$(OUT)/octave', '$(SRC)/toolbox'); nanomex_demo ('out', '$(OUT)/demo');"
 
 bench: deps-bench
 	$(CONFIGURE) $(OUT) -S . -B $(OUT) -DCMAKE_BUILD_TYPE=Release -DNANOMEX_BENCH=ON $(CMAKE_FLAGS)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(_WIN32)
@@ -40,7 +41,7 @@
 class Gate {
 public:
     Gate(const char* module, int nlhs, int nrhs, const mxArray* const* prhs)
-        : module_(module), nlhs_(nlhs), nrhs_(nrhs), prhs_(prhs)
+        : module_(module), nlhs_(nlhs), nrhs_(nrhs), prhs_(prhs), names_(nullptr), least_(0)
     {
     }
 
@@ -58,10 +59,12 @@ public:
              nlhs_);
     }
 
-    // At least `least` arguments; `names` lists them for the message.
-    // Further arguments are ignored.
+    // At least `least` arguments; `names` lists them, comma-separated, for
+    // the messages. Further arguments are ignored.
     void arguments(int least, const char* names) const
     {
+        names_ = names;
+        least_ = least;
         if (nrhs_ >= least) return;
         fail("nargin", "needs %d argument%s (%s), got %d", least, least == 1 ? "" : "s", names,
              nrhs_);
@@ -190,6 +193,28 @@ public:
                      e + 1, static_cast<int>(v[e]), lo, hi);
     }
 
+    // ---- storage -----------------------------------------------------------
+
+    // Argument pos is written in place: its elements may not share storage
+    // with any other argument the module reads (1..least of arguments()),
+    // which would then change under the module while it works, or be read
+    // half-written. Hosts share one array's storage between variables
+    // (B = A), so such a call is easy to make by accident. Call after the
+    // class checks of every argument.
+    void writtenInPlace(int pos, const char* name) const
+    {
+        for (int other = 1; other <= least_; ++other) {
+            if (other == pos || !overlap(arg(pos), arg(other))) continue;
+            char them[64];
+            argument_name(other, them, sizeof them);
+            fail(pos, name, "aliased",
+                 "shares storage with argument %d (%s); an array written in place must have "
+                 "storage of its own: create it fresh right before the call, e.g. "
+                 "%s = zeros (size (%s)) + %s",
+                 other, them, name, name, name);
+        }
+    }
+
     // ---- errors ------------------------------------------------------------
 
     // Raises nanomex:<module>:<reason> about argument pos.
@@ -227,6 +252,38 @@ public:
 
 private:
     enum Bound { exactly, atLeast, atMost };
+
+    // Whether the element bytes of a and b intersect (arrays without
+    // elements occupy none).
+    static bool overlap(const mxArray* a, const mxArray* b)
+    {
+        const std::uintptr_t na = bytes(a), nb = bytes(b);
+        if (na == 0 || nb == 0) return false;
+        const std::uintptr_t pa = reinterpret_cast<std::uintptr_t>(mxGetData(a));
+        const std::uintptr_t pb = reinterpret_cast<std::uintptr_t>(mxGetData(b));
+        return pa < pb + nb && pb < pa + na;
+    }
+    static std::uintptr_t bytes(const mxArray* a)
+    {
+        return static_cast<std::uintptr_t>(mxGetNumberOfElements(a)) *
+               static_cast<std::uintptr_t>(mxGetElementSize(a));
+    }
+
+    // The name of argument pos from the list given to arguments().
+    void argument_name(int pos, char* out, size_t size) const
+    {
+        std::snprintf(out, size, "?");
+        const char* p = names_;
+        for (int k = 1; p && k < pos; ++k) {
+            p = std::strchr(p, ',');
+            if (p) ++p;
+        }
+        if (!p) return;
+        while (*p == ' ') ++p;
+        size_t n = 0;
+        while (p[n] && p[n] != ',') ++n;
+        std::snprintf(out, size, "%.*s", static_cast<int>(n), p);
+    }
 
     // Refuses argument pos (argShape) when `have` rows or columns (`what`)
     // break the bound `limit`.
@@ -275,6 +332,8 @@ private:
     int nlhs_;
     int nrhs_;
     const mxArray* const* prhs_;
+    mutable const char* names_;   // from arguments()
+    mutable int least_;
 };
 
 // A new zero-filled real double m x n result; the standard allocation

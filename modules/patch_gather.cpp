@@ -14,6 +14,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.realDouble(1, "image");
     g.realDouble(2, "patches");
     const patch::Geometry s = patch::read_geometry(g, 3);
+    g.writtenInPlace(2, "patches");
     // Zero or negative height, width or planes, or a negative radius: no
     // patch element is copied, and nothing more is asked of the arrays.
     const bool copies = s.H > 0 && s.W > 0 && s.C > 0 && s.r >= 0;

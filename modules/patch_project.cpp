@@ -52,6 +52,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     const patch::Geometry s = patch::read_geometry(g, 3);
     g.realDouble(7, "basis");
     g.realDouble(8, "mean");
+    g.writtenInPlace(2, "coefficients");
     if (s.r < 0) g.fail(3, "radius", "setting", "must be at least 0, got %lld", s.r);
     if (s.C < 0) g.fail(6, "planes", "setting", "must be at least 0, got %lld", s.C);
     if (s.L > 2147483647LL)
@@ -83,7 +84,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> tail(static_cast<int>(Kp), static_cast<int>(dense::tail_columns(K, K, Nb)));
         const dense::Panel B = dense::make_panel(basis.data, K, K, Nb, tail.data);
 
-        const std::ptrdiff_t H = s.H, Hp = s.Hp, plane = s.Hp * s.Wp, side = s.side;
+        // The plane size saturates: with no planes (C = 0) a bordered plane
+        // may exceed every integer type, and it is then never used.
+        const std::ptrdiff_t H = s.H, Hp = s.Hp, plane = patch::product(s.Hp, s.Wp), side = s.side;
         const std::ptrdiff_t total = s.positions;
         const double* mu = mean.data;
         std::ptrdiff_t y = 0, x = 0;

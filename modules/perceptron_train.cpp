@@ -169,6 +169,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.arguments(6, "X, y, W2, W1, w, rate");
     check_network_classes(g);
     const double rate = g.doubleSetting(6, "rate");
+    g.writtenInPlace(3, "W2");   // trained in place
+    g.writtenInPlace(4, "W1");
     check_network_shapes(g);   // every label, before the first update
 
     run(g, [&] {

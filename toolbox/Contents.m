@@ -2,26 +2,37 @@
 % Version 0.1.0
 %
 % Networks and regression
-%   perceptron_objective           - Log-likelihood of a two-layer network and its gradient
-%   perceptron_train               - One pass of stochastic gradient ascent on a tanh network (in place)
-%   logistic_objective             - Log-likelihood of multinomial logistic regression and its gradient
-%   squash_interp                  - Hyperbolic tangent by linear interpolation in a table
+%   perceptron_objective   - Log-likelihood of a two-layer network, and gradient.
+%   perceptron_train       - One SGD pass on a two-layer tanh network, in place.
+%   logistic_objective     - Log-likelihood of multinomial logistic regression.
+%   squash_interp          - Hyperbolic tangent by linear interpolation in a table.
 %
 % Images
-%   patch_gather                   - Patches of every pixel of a bordered image into matrix columns (in place)
-%   patch_gather_column            - The same for the pixels of one image column (in place)
-%   patch_gather_column_subsampled - The same with a thinned window (in place)
-%   patch_project                  - Projections of centred patches onto a basis, added in place
+%   patch_gather           - Patch of every interior pixel into matrix columns, in place.
+%   patch_gather_column    - Patches of one interior image column, in place.
+%   patch_gather_column_subsampled - Thinned patches of one column, in place.
+%   patch_project          - Add basis projections of centred patches, in place.
 %
 % Trees and permutations
-%   projection_tree_eval           - Leaf reached by each sample in a tree of linear projections
-%   column_swap                    - Column exchanges in place, one per entry of an index vector
+%   projection_tree_eval   - Leaf reached by each sample in a tree of projections.
+%   column_swap            - Exchange matrix columns in place, one per index entry.
 %
 % Matrix class
-%   matmul_probe                   - Print a product formed with the toolbox's matrix class
+%   matmul_probe           - Print a product formed with the toolbox's matrix class.
+%
+% Value-returning forms of the in-place modules (the caller's arrays stay as they are)
+%   perceptron_train_fresh               - One SGD pass of PERCEPTRON_TRAIN, on new arrays.
+%   patch_gather_fresh                   - Patches of PATCH_GATHER, returned as a new matrix.
+%   patch_gather_column_fresh            - Patches of one image column, as a new matrix.
+%   patch_gather_column_subsampled_fresh - Thinned patches, as a new matrix.
+%   patch_project_fresh                  - Patch projections of PATCH_PROJECT, as a new matrix.
+%   column_swap_fresh                    - Column exchanges of COLUMN_SWAP, as a new array.
 %
 % Tools
-%   nanomex_build                  - Compile every module with mex (MATLAB or Octave)
-%   nanomex_demo                   - Every module at work on Fashion-MNIST
-%   nanomex_lbfgs                  - Limited-memory BFGS minimiser
-%   nanomex_read_idx               - Read an IDX file (MNIST, Fashion-MNIST)
+%   nanomex_build          - Compile every nanomex module with the mex command.
+%   nanomex_selftest       - Check every compiled nanomex module on known cases.
+%   nanomex_demo           - Every nanomex module at work on Fashion-MNIST.
+%   nanomex_lbfgs          - Minimise a smooth function with limited-memory BFGS.
+%   nanomex_read_idx       - Read an array from an IDX file (MNIST, Fashion-MNIST).
+%
+% The demo's steps are in the demo folder (demo_load, demo_tree, ...).

@@ -1,48 +1,61 @@
-% COLUMN_SWAP  Exchange the columns of a matrix in place, one exchange per entry of an index vector.
+%COLUMN_SWAP  Exchange matrix columns in place, one per index entry.
+%   COLUMN_SWAP(A, P) exchanges, for c = 1, 2, ..., N in turn (N = columns
+%   of A), column c of A with column P(c). The exchanges run one after
+%   another, each on the matrix the earlier ones left: P is a sequence of
+%   transpositions, like the pivot vector of an LU factorisation applied to
+%   columns, not a permutation applied at once. Columns u, v, z with
+%   P = [3 1 2] end as v, u, z (A(:, P) would give z, u, v).
 %
-% column_swap (A, P)
+%   Arguments
+%     A   real full double matrix, M x N: its columns are exchanged in place
+%     P   int32, at least N elements (any shape; entries after the N-th are
+%         ignored), each of the first N in 1..N
 %
-% For c = 1, 2, ..., N in turn (N = columns of A), exchanges column c of A
-% with column P(c). The exchanges run one after another, each on the matrix
-% the earlier ones left: P is a sequence of transpositions, like the pivot
-% vector of an LU factorisation applied to columns, not a permutation applied
-% at once. Example: columns u, v, z with P = [3 1 2] end as v, u, z
-% (A(:, P) would give z, u, v).
+%   Results
+%     None: A itself changes. Values move unchanged (NaN and Inf too).
 %
-% Arguments
-%   A   double matrix, M x N: its columns are exchanged in place.
-%   P   int32, at least N elements (any shape; entries after the N-th are
-%       ignored), each of the first N in 1..N.
+%   In place
+%     COLUMN_SWAP writes into the storage of A without copying it. MATLAB
+%     and Octave share one array's storage between variables until one of
+%     them is assigned to, so pass as A only an array made fresh right
+%     before the call:
+%       A = zeros(size(V)) + V;  column_swap(A, P);      % safe
+%     Do not pass as A
+%       - an array shared by assignment (B = A, a struct field, a cell
+%         element, A(:) = V): every variable sharing it changes too;
+%       - a variable that holds a literal (A = [1 2 3]): Octave may share
+%         the literal's storage with the program text, so the next run of
+%         that line starts from the exchanged values;
+%       - a range (1:n), eye, diag, a permutation matrix, a transpose or any
+%         other expression: it arrives as a temporary copy and the exchanges
+%         are lost.
+%     An A that shares storage with P is refused (aliased). COLUMN_SWAP_FRESH
+%     returns the exchanged matrix as a new array instead.
 %
-% Result: none. Values move unchanged (NaN and Inf too).
+%   Errors
+%     nanomex:column_swap:nargin      fewer than 2 arguments
+%     nanomex:column_swap:nargout     a result was requested
+%     nanomex:column_swap:argClass    A not a real full double array, P not
+%                                     int32
+%     nanomex:column_swap:argSize     P with fewer than N elements; 2^31 or
+%                                     more rows or columns
+%     nanomex:column_swap:indexRange  an entry outside 1..N (checked before
+%                                     the first exchange)
+%     nanomex:column_swap:aliased     A shares storage with P
+%     nanomex:outOfMemory             working memory could not be allocated
+%     nanomex:internal                an unexpected failure in the module
+%     nanomex:notBuilt                the compiled module is not on the path
+%   A refused call leaves A unchanged.
 %
-% Errors (identifier nanomex:column_swap:<reason>)
-%   nargin, nargout  fewer than 2 arguments, a result requested
-%   argClass    A not a real full double array, P not int32
-%   argSize     P with fewer than N elements
-%   indexRange  an entry outside 1..N (checked before the first exchange)
+%   Example
+%     A = zeros(2, 3) + [1 3 5; 2 4 6];   % columns u, v, z
+%     column_swap(A, int32([3 1 2]));
+%     A                                   % [3 1 5; 4 2 6]: v, u, z
 %
-% In place: the module writes into the storage of argument 1 (A). MATLAB and
-% Octave share an array's storage between variables until one of them is
-% written, so the write reaches every variable that shares the array: after
-% B = A, or through struct fields, cell elements or A(:), B changes too.
-% An argument that arrives as a copy (a range such as 1:3, a transpose, an
-% arithmetic result) receives the write in the copy, and it is lost.
-% Assigning A(:) = V into a fresh A shares V's storage as well, so V would
-% change with A. Safe pattern: create the array fresh from an arithmetic
-% result right before the call, and pass it as a plain variable:
-%     A = zeros (m, n) + values; column_swap (A, P);
-%
-% Example
-%   A = zeros (2, 3) + [1 3 5; 2 4 6];   % columns u, v, z
-%   column_swap (A, int32 ([3 1 2]));
-%   A                                    % [3 1 5; 4 2 6]: v, u, z
-%
-% See also lu.
-function column_swap (varargin)
-  error ("nanomex:notBuilt", ["column_swap: the compiled module is missing from the path.\n", ...
-         "Build it with 'make' at the top of the nanomex source tree, then run\n", ...
-         "addpath build/octave toolbox  (from that folder)."]);
+%   See also COLUMN_SWAP_FRESH, LU.
+
+function column_swap(varargin)
+nanomex_not_built('column_swap');
 end
 
 %!test

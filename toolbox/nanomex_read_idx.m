@@ -1,4 +1,4 @@
-%NANOMEX_READ_IDX  Read an array from an IDX file (as MNIST and Fashion-MNIST ship).
+%NANOMEX_READ_IDX  Read an array from an IDX file (MNIST, Fashion-MNIST).
 %
 %   A = nanomex_read_idx (FILE)
 %

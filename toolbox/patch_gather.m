@@ -1,52 +1,75 @@
-% PATCH_GATHER  Gather the square patch of every interior pixel into the columns of a matrix, in place.
+%PATCH_GATHER  Patch of every interior pixel into matrix columns, in place.
+%   PATCH_GATHER(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH, PLANES) copies the
+%   square patch around every interior pixel of a bordered multi-plane
+%   image into its own column of PATCHES. Interior pixel (y, x) (1-based)
+%   owns column (x-1)*HEIGHT + y; its column lists the window of bordered
+%   rows y..y+2*RADIUS and columns x..x+2*RADIUS, plane by plane, window
+%   column by window column, rows fastest: the same as
+%     reshape(IMAGE(y:y+2*r, x:x+2*r, :), [], 1).
 %
-% patch_gather (image, patches, radius, height, width, planes)
+%   Arguments
+%     IMAGE    real full double, Hp x Wp x C (at least Hp*Wp*C elements),
+%              the bordered image: Hp = HEIGHT + 2*RADIUS, Wp = WIDTH +
+%              2*RADIUS, C = PLANES. The border (RADIUS pixels on every
+%              side) is the caller's; any content will do. Element
+%              (i, j, z), from 0, lies at i + Hp*(j + Wp*z).
+%     PATCHES  real full double, Mp x (at least HEIGHT*WIDTH) with Mp >= L,
+%              L = PLANES*(2*RADIUS+1)^2: receives the patches, in place
+%     RADIUS, HEIGHT, WIDTH, PLANES   int32 scalars (a double is refused)
 %
-% Arguments
-%   image    double, Hp x Wp x C (at least Hp*Wp*C elements), the bordered
-%            image: Hp = height + 2*radius, Wp = width + 2*radius, C = planes.
-%            The border (radius pixels on every side) is the caller's; any
-%            content will do. Element (i, j, z) lies at i + Hp*(j + Wp*z).
-%   patches  double, Mp x (at least height*width) with Mp >= L, where
-%            L = planes*(2*radius+1)^2: receives the patches, in place.
-%   radius, height, width, planes   int32 scalars (a double is refused).
+%   Results
+%     None: rows 1..L of columns 1..HEIGHT*WIDTH of PATCHES are written;
+%     further rows and columns keep their values. Values are copied
+%     unchanged (NaN and Inf too). A zero or negative HEIGHT, WIDTH or
+%     PLANES, or a negative RADIUS, copies nothing (and then nothing is
+%     asked of the arrays).
 %
-% Result: none. Interior pixel (y, x) (1-based) owns column (x-1)*height + y.
-% Its column lists the window of bordered rows y .. y+2*radius and columns
-% x .. x+2*radius, plane by plane, window column by window column, rows
-% fastest: the same as reshape (image(y:y+2*r, x:x+2*r, :), [], 1).
-% Only rows 1..L of columns 1..height*width are written; further rows and
-% columns keep their values. Values are copied unchanged (NaN and Inf too).
-% A zero or negative height, width or planes, or a negative radius, copies
-% nothing (and then nothing is asked of the arrays).
+%   In place
+%     PATCH_GATHER writes into the storage of PATCHES without copying it.
+%     MATLAB and Octave share one array's storage between variables until
+%     one of them is assigned to, so pass as PATCHES only an array made
+%     fresh right before the call:
+%       P = zeros(L, height*width);  patch_gather(img, P, ...);   % safe
+%     Do not pass as PATCHES
+%       - an array shared by assignment (Q = P, a struct field, a cell
+%         element, P(:) = V): every variable sharing it changes too;
+%       - a variable that holds a literal (P = 0): Octave may share the
+%         literal's storage with the program text, so the next run of that
+%         line starts from the written values;
+%       - a range (1:n), eye, diag, a permutation matrix, a transpose or any
+%         other expression: it arrives as a temporary copy and the patches
+%         are lost.
+%     PATCHES sharing storage with IMAGE or a setting is refused (aliased).
+%     PATCH_GATHER_FRESH returns the patches as a new array instead.
 %
-% Errors (identifier nanomex:patch_gather:<reason>)
-%   nargin    fewer than 6 arguments        nargout   a result was requested
-%   argClass  image or patches not a real full double array, a setting not int32
-%   argSize   an empty setting, or image with fewer than Hp*Wp*C elements
-%   argShape  patches with fewer than L rows or height*width columns
+%   Errors
+%     nanomex:patch_gather:nargin    fewer than 6 arguments
+%     nanomex:patch_gather:nargout   a result was requested
+%     nanomex:patch_gather:argClass  IMAGE or PATCHES not a real full double
+%                                    array, a setting not int32
+%     nanomex:patch_gather:argSize   an empty setting, IMAGE with fewer than
+%                                    Hp*Wp*C elements; 2^31 or more rows or
+%                                    columns
+%     nanomex:patch_gather:argShape  PATCHES with fewer than L rows or
+%                                    HEIGHT*WIDTH columns
+%     nanomex:patch_gather:aliased   PATCHES shares storage with another
+%                                    argument
+%     nanomex:outOfMemory            working memory could not be allocated
+%     nanomex:internal               an unexpected failure in the module
+%     nanomex:notBuilt               the compiled module is not on the path
+%   A refused call leaves PATCHES unchanged.
 %
-% In place: the module writes into the storage of argument 2 (patches). MATLAB and
-% Octave share an array's storage between variables until one of them is
-% written, so the write reaches every variable that shares the array: after
-% B = patches, or through struct fields, cell elements or patches(:), B changes too.
-% An argument that arrives as a copy (a range such as 1:3, a transpose, an
-% arithmetic result) receives the write in the copy, and it is lost.
-% Safe pattern: create the array fresh, e.g. with zeros, right before the call,
-% and pass it as a plain variable:
-%     P = zeros (L, height*width); patch_gather (image, P, ...);
+%   Example
+%     img = reshape(1:9, 3, 3);         % r = 1 border around a 1 x 1 interior
+%     P = zeros(9, 1);
+%     patch_gather(img, P, int32(1), int32(1), int32(1), int32(1));
+%     P'                                % 1 2 3 4 5 6 7 8 9
 %
-% Example
-%   img = reshape (1:9, 3, 3);           % r = 1 border around a 1 x 1 interior
-%   P = zeros (9, 1);
-%   patch_gather (img, P, int32 (1), int32 (1), int32 (1), int32 (1));
-%   P'                                   % 1 2 3 4 5 6 7 8 9
-%
-% See also patch_gather_column, patch_gather_column_subsampled, patch_project.
-function patch_gather (varargin)
-  error ("nanomex:notBuilt", ["patch_gather: the compiled module is missing from the path.\n", ...
-         "Build it with 'make' at the top of the nanomex source tree, then run\n", ...
-         "addpath build/octave toolbox  (from that folder)."]);
+%   See also PATCH_GATHER_FRESH, PATCH_GATHER_COLUMN,
+%   PATCH_GATHER_COLUMN_SUBSAMPLED, PATCH_PROJECT.
+
+function patch_gather(varargin)
+nanomex_not_built('patch_gather');
 end
 
 %!test

@@ -1,47 +1,77 @@
-% PATCH_GATHER_COLUMN  Gather the patches of one interior image column into the first columns of a matrix, in place.
+%PATCH_GATHER_COLUMN  Patches of one interior image column, in place.
+%   PATCH_GATHER_COLUMN(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH, PLANES, COL)
+%   copies the patch of interior pixel (y, COL) into column y of PATCHES,
+%   for y = 1..HEIGHT: the columns (COL-1)*HEIGHT+1 .. COL*HEIGHT that
+%   PATCH_GATHER would write, moved to the front, each in PATCH_GATHER's
+%   element order.
 %
-% patch_gather_column (image, patches, radius, height, width, planes, column)
+%   Arguments
+%     IMAGE    real full double, the bordered Hp x Wp x C image of
+%              PATCH_GATHER (Hp = HEIGHT + 2*RADIUS, Wp = WIDTH + 2*RADIUS,
+%              C = PLANES)
+%     PATCHES  real full double, Mp x (at least HEIGHT), Mp >= L =
+%              PLANES*(2*RADIUS+1)^2: receives the patches, in place
+%     RADIUS, HEIGHT, WIDTH, PLANES   int32 scalars, as for PATCH_GATHER;
+%              WIDTH only sets the plane stride Hp*Wp
+%     COL      int32 scalar, the interior column, 1..WIDTH
 %
-% Arguments
-%   image    double, the bordered Hp x Wp x C image of patch_gather
-%            (Hp = height + 2*radius, Wp = width + 2*radius, C = planes).
-%   patches  double, Mp x (at least height), Mp >= L = planes*(2*radius+1)^2:
-%            receives the patches, in place.
-%   radius, height, width, planes   int32 scalars, as for patch_gather;
-%            width only sets the plane stride Hp*Wp.
-%   column   int32 scalar, the interior column, 1..width.
+%   Results
+%     None: rows 1..L of columns 1..HEIGHT of PATCHES are written;
+%     everything else keeps its values. A zero or negative HEIGHT or
+%     PLANES, or a negative RADIUS, copies nothing, whatever COL is.
 %
-% Result: none. The patch of interior pixel (y, column) goes to column y, for
-% y = 1..height: the columns (column-1)*height+1 .. column*height that
-% patch_gather would write, moved to the front. Only rows 1..L of columns
-% 1..height are written; everything else keeps its values. A zero or negative
-% height or planes, or a negative radius, copies nothing, whatever column is.
+%   In place
+%     PATCH_GATHER_COLUMN writes into the storage of PATCHES without
+%     copying it. MATLAB and Octave share one array's storage between
+%     variables until one of them is assigned to, so pass as PATCHES only
+%     an array made fresh right before the call:
+%       P = zeros(L, height);  patch_gather_column(img, P, ...);   % safe
+%     Do not pass as PATCHES
+%       - an array shared by assignment (Q = P, a struct field, a cell
+%         element, P(:) = V): every variable sharing it changes too;
+%       - a variable that holds a literal (P = 0): Octave may share the
+%         literal's storage with the program text, so the next run of that
+%         line starts from the written values;
+%       - a range (1:n), eye, diag, a permutation matrix, a transpose or any
+%         other expression: it arrives as a temporary copy and the patches
+%         are lost.
+%     PATCHES sharing storage with IMAGE or a setting is refused (aliased).
+%     PATCH_GATHER_COLUMN_FRESH returns the patches as a new array instead.
 %
-% Errors (identifier nanomex:patch_gather_column:<reason>)
-%   nargin, nargout, argClass, argSize, argShape as for patch_gather;
-%   setting   column outside 1..width while something is to be copied
+%   Errors
+%     nanomex:patch_gather_column:nargin    fewer than 7 arguments
+%     nanomex:patch_gather_column:nargout   a result was requested
+%     nanomex:patch_gather_column:argClass  IMAGE or PATCHES not a real full
+%                                           double array, a setting not int32
+%     nanomex:patch_gather_column:argSize   an empty setting, IMAGE with
+%                                           fewer than Hp*Wp*C elements;
+%                                           2^31 or more rows or columns
+%     nanomex:patch_gather_column:argShape  PATCHES with fewer than L rows
+%                                           or HEIGHT columns
+%     nanomex:patch_gather_column:setting   COL outside 1..WIDTH while
+%                                           something is to be copied
+%     nanomex:patch_gather_column:aliased   PATCHES shares storage with
+%                                           another argument
+%     nanomex:outOfMemory                   working memory could not be
+%                                           allocated
+%     nanomex:internal                      an unexpected failure in the
+%                                           module
+%     nanomex:notBuilt                      the compiled module is not on
+%                                           the path
+%   A refused call leaves PATCHES unchanged.
 %
-% In place: the module writes into the storage of argument 2 (patches). MATLAB and
-% Octave share an array's storage between variables until one of them is
-% written, so the write reaches every variable that shares the array: after
-% B = patches, or through struct fields, cell elements or patches(:), B changes too.
-% An argument that arrives as a copy (a range such as 1:3, a transpose, an
-% arithmetic result) receives the write in the copy, and it is lost.
-% Safe pattern: create the array fresh, e.g. with zeros, right before the call,
-% and pass it as a plain variable:
-%     P = zeros (L, height); patch_gather_column (image, P, ..., int32 (c));
+%   Example
+%     img = reshape(1:24, 4, 3, 2);     % r = 0: no border
+%     P = zeros(2, 4);
+%     patch_gather_column(img, P, int32(0), int32(4), int32(3), int32(2), ...
+%                         int32(3));
+%     P                                 % [9 10 11 12; 21 22 23 24]
 %
-% Example
-%   img = reshape (1:24, 4, 3, 2);       % r = 0: no border
-%   P = zeros (2, 4);
-%   patch_gather_column (img, P, int32 (0), int32 (4), int32 (3), int32 (2), int32 (3));
-%   P                                    % [9 10 11 12; 21 22 23 24]
-%
-% See also patch_gather, patch_gather_column_subsampled.
-function patch_gather_column (varargin)
-  error ("nanomex:notBuilt", ["patch_gather_column: the compiled module is missing from the path.\n", ...
-         "Build it with 'make' at the top of the nanomex source tree, then run\n", ...
-         "addpath build/octave toolbox  (from that folder)."]);
+%   See also PATCH_GATHER_COLUMN_FRESH, PATCH_GATHER,
+%   PATCH_GATHER_COLUMN_SUBSAMPLED.
+
+function patch_gather_column(varargin)
+nanomex_not_built('patch_gather_column');
 end
 
 %!test

@@ -1,51 +1,78 @@
-% PATCH_GATHER_COLUMN_SUBSAMPLED  Gather thinned patches of one interior image column, in place.
+%PATCH_GATHER_COLUMN_SUBSAMPLED  Thinned patches of one column, in place.
+%   PATCH_GATHER_COLUMN_SUBSAMPLED(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH,
+%   PLANES, COL, STEP) works as PATCH_GATHER_COLUMN, but inside every window
+%   only every STEP-th row of every STEP-th column is taken, counted from
+%   the window's first row and column: n = floor(2*RADIUS/STEP) + 1 samples
+%   per direction (offsets 0, STEP, ..., (n-1)*STEP), Ls = PLANES*n^2
+%   values per column, plane by plane, sampled column by sampled column,
+%   sampled rows fastest. The positions still advance one row at a time.
+%   With STEP 1 the result is that of PATCH_GATHER_COLUMN.
 %
-% patch_gather_column_subsampled (image, patches, radius, height, width, planes, column, step)
+%   Arguments
+%     IMAGE    real full double, the bordered Hp x Wp x C image of
+%              PATCH_GATHER
+%     PATCHES  real full double, Mp x (at least HEIGHT), Mp >= Ls: written
+%              in place
+%     RADIUS, HEIGHT, WIDTH, PLANES, COL   int32 scalars, as for
+%              PATCH_GATHER_COLUMN
+%     STEP     int32 scalar, at least 1
 %
-% As patch_gather_column, but inside every window only every step-th row of
-% every step-th column is taken, counted from the window's first row and
-% column: n = floor(2*radius/step) + 1 samples per direction (offsets 0, step,
-% ..., (n-1)*step), Ls = planes*n^2 values per column, plane by plane, sampled
-% column by sampled column, sampled rows fastest. The positions still advance
-% one row at a time. With step 1 the result is that of patch_gather_column.
+%   Results
+%     None: rows 1..Ls of columns 1..HEIGHT of PATCHES are written. A zero
+%     or negative HEIGHT or PLANES, or a negative RADIUS, copies nothing.
 %
-% Arguments
-%   image    double, the bordered Hp x Wp x C image of patch_gather.
-%   patches  double, Mp x (at least height), Mp >= Ls: written in place.
-%   radius, height, width, planes, column   int32 scalars, as for
-%            patch_gather_column.
-%   step     int32 scalar, at least 1.
+%   In place
+%     PATCH_GATHER_COLUMN_SUBSAMPLED writes into the storage of PATCHES
+%     without copying it. MATLAB and Octave share one array's storage
+%     between variables until one of them is assigned to, so pass as
+%     PATCHES only an array made fresh right before the call:
+%       P = zeros(Ls, height);                                  % safe
+%     Do not pass as PATCHES
+%       - an array shared by assignment (Q = P, a struct field, a cell
+%         element, P(:) = V): every variable sharing it changes too;
+%       - a variable that holds a literal (P = 0): Octave may share the
+%         literal's storage with the program text, so the next run of that
+%         line starts from the written values;
+%       - a range (1:n), eye, diag, a permutation matrix, a transpose or any
+%         other expression: it arrives as a temporary copy and the patches
+%         are lost.
+%     PATCHES sharing storage with IMAGE or a setting is refused (aliased).
+%     PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH returns the patches as a new
+%     array instead.
 %
-% Result: none. Only rows 1..Ls of columns 1..height are written. A zero or
-% negative height or planes, or a negative radius, copies nothing.
+%   Errors
+%     nanomex:patch_gather_column_subsampled:nargin
+%         fewer than 8 arguments
+%     nanomex:patch_gather_column_subsampled:nargout
+%         a result was requested
+%     nanomex:patch_gather_column_subsampled:argClass
+%         IMAGE or PATCHES not a real full double array, a setting not int32
+%     nanomex:patch_gather_column_subsampled:argSize
+%         an empty setting, IMAGE with fewer than Hp*Wp*C elements; 2^31 or
+%         more rows or columns
+%     nanomex:patch_gather_column_subsampled:argShape
+%         PATCHES with fewer than Ls rows or HEIGHT columns
+%     nanomex:patch_gather_column_subsampled:setting
+%         STEP below 1, or COL outside 1..WIDTH while something is copied
+%     nanomex:patch_gather_column_subsampled:aliased
+%         PATCHES shares storage with another argument
+%     nanomex:outOfMemory   working memory could not be allocated
+%     nanomex:internal      an unexpected failure in the module
+%     nanomex:notBuilt      the compiled module is not on the path
+%   A refused call leaves PATCHES unchanged.
 %
-% Errors (identifier nanomex:patch_gather_column_subsampled:<reason>)
-%   nargin, nargout, argClass, argSize, argShape as for patch_gather;
-%   setting   step below 1, or column outside 1..width while something is
-%             to be copied
+%   Example
+%     img = reshape(1:25, 5, 5);        % r = 2 around a 1 x 1 interior
+%     P = zeros(9, 1);
+%     patch_gather_column_subsampled(img, P, int32(2), int32(1), int32(1), ...
+%                                    int32(1), int32(1), int32(2));
+%     P'                                % 1 3 5 11 13 15 21 23 25
 %
-% In place: the module writes into the storage of argument 2 (patches). MATLAB and
-% Octave share an array's storage between variables until one of them is
-% written, so the write reaches every variable that shares the array: after
-% B = patches, or through struct fields, cell elements or patches(:), B changes too.
-% An argument that arrives as a copy (a range such as 1:3, a transpose, an
-% arithmetic result) receives the write in the copy, and it is lost.
-% Safe pattern: create the array fresh, e.g. with zeros, right before the call,
-% and pass it as a plain variable:
-%     P = zeros (Ls, height); patch_gather_column_subsampled (image, P, ...);
-%
-% Example
-%   img = reshape (1:25, 5, 5);          % r = 2 around a 1 x 1 interior
-%   P = zeros (9, 1);
-%   patch_gather_column_subsampled (img, P, int32 (2), int32 (1), int32 (1), ...
-%                                   int32 (1), int32 (1), int32 (2));
-%   P'                                   % 1 3 5 11 13 15 21 23 25
-%
-% See also patch_gather_column, patch_gather.
-function patch_gather_column_subsampled (varargin)
-  error ("nanomex:notBuilt", ["patch_gather_column_subsampled: the compiled module is missing from the path.\n", ...
-         "Build it with 'make' at the top of the nanomex source tree, then run\n", ...
-         "addpath build/octave toolbox  (from that folder)."]);
+%   See also PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH, PATCH_GATHER_COLUMN,
+%   PATCH_GATHER.
+
+function patch_gather_column_subsampled(varargin)
+nanomex_not_built('patch_gather_column_subsampled');
 end
 
 %!test

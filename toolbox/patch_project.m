@@ -1,56 +1,80 @@
-% PATCH_PROJECT  Add the basis projection of every centred patch into a coefficient matrix, in place.
+%PATCH_PROJECT  Add basis projections of centred patches, in place.
+%   PATCH_PROJECT(IMAGE, COEF, RADIUS, HEIGHT, WIDTH, PLANES, BASIS, MU)
+%   adds to column (x-1)*HEIGHT + y of COEF the projection onto BASIS of
+%   the centred patch of interior pixel (y, x): rows 1..K gain
+%   BASIS*(patch - MU(1:Nb)), the patch taken as PATCH_GATHER takes it.
+%   Nothing is cleared: pass zeros for the projection alone; a second call
+%   adds it again. Each coefficient is built as c + d(1)*BASIS(m,1), then
+%   + d(2)*BASIS(m,2), and so on, in that order, so results do not depend
+%   on the machine.
 %
-% patch_project (image, coefficients, radius, height, width, planes, basis, mean)
+%   Arguments
+%     IMAGE   real full double, the bordered Hp x Wp x C image of
+%             PATCH_GATHER
+%     COEF    real full double, Mc x (at least HEIGHT*WIDTH), Mc >= K:
+%             added to in place
+%     RADIUS, HEIGHT, WIDTH, PLANES   int32 scalars, as for PATCH_GATHER;
+%             RADIUS and PLANES must be at least 0
+%     BASIS   real full double, K x Nb with Nb <= L = PLANES*(2*RADIUS+1)^2
+%             and K <= Mc; row m is basis vector m, column b weighs patch
+%             element b. Only the first Nb patch elements take part.
+%     MU      real full double, at least L elements: the patch to subtract
 %
-% For every interior pixel, takes its patch exactly as patch_gather does,
-% subtracts mean, and adds basis*(patch - mean) into the pixel's column of
-% coefficients, without ever holding the whole patch matrix.
+%   Results
+%     None: rows 1..K of columns 1..HEIGHT*WIDTH of COEF change; everything
+%     else keeps its values. A zero or negative HEIGHT or WIDTH changes
+%     nothing.
 %
-% Arguments
-%   image         double, the bordered Hp x Wp x C image of patch_gather.
-%   coefficients  double, Mc x (at least height*width), Mc >= K: added to in place.
-%   radius, height, width, planes   int32 scalars, as for patch_gather;
-%                 radius and planes must be at least 0.
-%   basis         double, K x Nb with Nb <= L = planes*(2*radius+1)^2 and
-%                 K <= Mc; row m is basis vector m, column b weighs patch
-%                 element b. Only the first Nb patch elements take part.
-%   mean          double, at least L elements: the patch to subtract.
+%   In place
+%     PATCH_PROJECT adds into the storage of COEF without copying it.
+%     MATLAB and Octave share one array's storage between variables until
+%     one of them is assigned to, so pass as COEF only an array made fresh
+%     right before the call:
+%       Q = zeros(K, height*width);  patch_project(img, Q, ...);   % safe
+%     Do not pass as COEF
+%       - an array shared by assignment (Q2 = Q, a struct field, a cell
+%         element, Q(:) = V): every variable sharing it changes too;
+%       - a variable that holds a literal (Q = 0): Octave may share the
+%         literal's storage with the program text, so the next run of that
+%         line starts from the changed values;
+%       - a range (1:n), eye, diag, a permutation matrix, a transpose or any
+%         other expression: it arrives as a temporary copy and the
+%         projections are lost.
+%     COEF sharing storage with IMAGE, BASIS, MU or a setting is refused
+%     (aliased). PATCH_PROJECT_FRESH returns the projections as a new array
+%     instead.
 %
-% Result: none. Interior pixel (y, x) owns column (x-1)*height + y; rows 1..K
-% of columns 1..height*width gain basis*(patch - mean(1:Nb)); everything else
-% keeps its values. Nothing is cleared: pass zeros for the projection alone;
-% a second call adds it again. Each coefficient is built as c + d(1)*basis(m,1),
-% then + d(2)*basis(m,2), and so on, in that order, so results do not depend
-% on the machine. A zero or negative height or width changes nothing.
+%   Errors
+%     nanomex:patch_project:nargin    fewer than 8 arguments
+%     nanomex:patch_project:nargout   a result was requested
+%     nanomex:patch_project:argClass  IMAGE, COEF, BASIS or MU not a real
+%                                     full double array, a setting not int32
+%     nanomex:patch_project:setting   RADIUS or PLANES negative, or a patch
+%                                     length beyond 2^31-1
+%     nanomex:patch_project:argShape  BASIS with more than L columns or more
+%                                     than Mc rows; COEF with fewer than
+%                                     HEIGHT*WIDTH columns
+%     nanomex:patch_project:argSize   an empty setting, MU with fewer than L
+%                                     elements, IMAGE with fewer than
+%                                     Hp*Wp*C; 2^31 or more rows or columns
+%     nanomex:patch_project:aliased   COEF shares storage with another
+%                                     argument
+%     nanomex:outOfMemory             working memory could not be allocated
+%     nanomex:internal                an unexpected failure in the module
+%     nanomex:notBuilt                the compiled module is not on the path
+%   A refused call leaves COEF unchanged.
 %
-% Errors (identifier nanomex:patch_project:<reason>)
-%   nargin, nargout, argClass  as for patch_gather (basis and mean double too)
-%   setting   radius or planes negative, or a patch length beyond 2^31-1
-%   argShape  basis with more than L columns or more than Mc rows;
-%             coefficients with fewer than height*width columns
-%   argSize   mean with fewer than L elements, image with fewer than Hp*Wp*C
+%   Example
+%     img = randn(7, 5, 2);             % r = 1, 5 x 3 interior, 2 planes
+%     Q = zeros(18, 15);
+%     patch_project(img, Q, int32(1), int32(5), int32(3), int32(2), ...
+%                   eye(18), zeros(18, 1));
+%     % Q now equals what patch_gather writes for the same image
 %
-% In place: the module writes into the storage of argument 2 (coefficients). MATLAB and
-% Octave share an array's storage between variables until one of them is
-% written, so the write reaches every variable that shares the array: after
-% B = coefficients, or through struct fields, cell elements or coefficients(:), B changes too.
-% An argument that arrives as a copy (a range such as 1:3, a transpose, an
-% arithmetic result) receives the write in the copy, and it is lost.
-% Safe pattern: create the array fresh, e.g. with zeros, right before the call,
-% and pass it as a plain variable:
-%     Q = zeros (K, height*width); patch_project (image, Q, ...);
-%
-% Example
-%   img = randn (7, 5, 2);                       % r = 1, 5 x 3 interior, 2 planes
-%   Q = zeros (18, 15);
-%   patch_project (img, Q, int32 (1), int32 (5), int32 (3), int32 (2), eye (18), zeros (18, 1));
-%   % Q now equals what patch_gather writes for the same image
-%
-% See also patch_gather.
-function patch_project (varargin)
-  error ("nanomex:notBuilt", ["patch_project: the compiled module is missing from the path.\n", ...
-         "Build it with 'make' at the top of the nanomex source tree, then run\n", ...
-         "addpath build/octave toolbox  (from that folder)."]);
+%   See also PATCH_PROJECT_FRESH, PATCH_GATHER.
+
+function patch_project(varargin)
+nanomex_not_built('patch_project');
 end
 
 %!test

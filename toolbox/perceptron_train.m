@@ -1,70 +1,93 @@
-% PERCEPTRON_TRAIN  One pass of stochastic gradient ascent on a two-layer network, in place.
-%
-%   [f, dW2, dW1] = perceptron_train (X, y, W2, W1, w, rate)
-%
-%   Trains the network of PERCEPTRON_OBJECTIVE, with tanh hidden units (read
-%   from a table over [-10, 10] in steps of 0.01), one sample at a time in
-%   column order. For each sample the steps are
-%     dW2 = w(t)*(onehot - p)*h' - 0.0004*W2
-%     dW1 = (w(t)*(W2'*(onehot - p)) .* (1 - h.^2))*x' - 0.0004*W1
-%   and the weights move at once: W2 += rate*dW2, W1 += 4*rate*dW1, so the
+%PERCEPTRON_TRAIN  One SGD pass on a two-layer tanh network, in place.
+%   [F, DW2, DW1] = PERCEPTRON_TRAIN(X, Y, W2, W1, WT, RATE) trains the
+%   network of PERCEPTRON_OBJECTIVE, with tanh hidden units (read from a
+%   table over [-10, 10] in steps of 0.01), by stochastic gradient ascent,
+%   one sample at a time in column order. For each sample the steps are
+%     dW2 = WT(t)*(onehot - p)*h' - 0.0004*W2
+%     dW1 = (WT(t)*(W2'*(onehot - p)) .* (1 - h.^2))*x' - 0.0004*W1
+%   and the weights move at once: W2 += RATE*dW2, W1 += 4*RATE*dW1, so the
 %   next sample sees the updated weights.
 %
-%   Arguments (all real full double arrays):
+%   Arguments (real full double arrays)
 %     X     D x S   the samples, one per column
-%     y     at least S elements: the class of each sample, 1..K, truncated
+%     Y     at least S elements: the class of each sample, 1..K, truncated
 %           toward zero (2.7 counts as class 2)
 %     W2    K x H   output weights: OVERWRITTEN with the trained values
 %     W1    H x D   hidden weights: OVERWRITTEN with the trained values
-%     w     at least S elements: the weight of each sample
-%     rate  the learning rate (its first element); the hidden layer uses 4*rate
+%     WT    at least S elements: the weight of each sample
+%     RATE  the learning rate (its first element); the hidden layer uses
+%           4*RATE
 %
-%   Results:
-%     f     1 x 1   over the pass, the sum of w(t)*ln p_c(t) minus, once per
+%   Results
+%     F     1 x 1   over the pass, the sum of WT(t)*ln p_c(t) minus, once per
 %                   sample, 0.0001 times the sum of squares of all weights
 %                   (with the weights in force at that sample)
-%     dW2   K x H   the step of the last sample (not multiplied by rate)
-%     dW1   H x D   the step of the last sample
-%   Only the results asked for are made; the weights are trained either way.
-%   A sample whose softmax would overflow or underflow to a zero probability
-%   for its class is computed with the largest score subtracted, so the
-%   weights stay finite.
+%     DW2   K x H   the step of the last sample (not multiplied by RATE)
+%     DW1   H x D   the step of the last sample
+%   Only the results asked for are made; the weights are trained either
+%   way. A sample whose softmax would overflow or underflow to a zero
+%   probability for its class is computed with the largest score
+%   subtracted, so the weights stay finite.
 %
-%   In place: W2 and W1 are written in the caller's storage, and the write
-%   reaches every variable sharing that storage: after V = W2, or W2(:) = V,
-%   or when the array sits in a struct field or cell, all of them change;
-%   an expression passed directly (a transpose, W2 + 0, ...) is a copy whose
-%   training is lost. Safe pattern: make the weight arrays fresh right
-%   before the call and keep them in plain variables, e.g.
-%     W2 = zeros (K, H) + W2init;  W1 = zeros (H, D) + W1init;
-%     perceptron_train (X, y, W2, W1, w, rate);
+%   In place
+%     PERCEPTRON_TRAIN writes the trained weights into the storage of W2
+%     and W1 without copying them. MATLAB and Octave share one array's
+%     storage between variables until one of them is assigned to, so pass
+%     as W2 and W1 only arrays made fresh right before the call:
+%       W2 = zeros(K, H) + W2init;  W1 = zeros(H, D) + W1init;     % safe
+%       perceptron_train(X, y, W2, W1, wt, rate);
+%     Do not pass as W2 or W1
+%       - an array shared by assignment (V = W2, a struct field, a cell
+%         element, W2(:) = V): every variable sharing it changes too;
+%       - a variable that holds a literal (W1 = 0.3): Octave may share the
+%         literal's storage with the program text, so the next run of that
+%         line starts from the trained values;
+%       - a range, eye, diag, a permutation matrix, a transpose or any other
+%         expression: it arrives as a temporary copy and the training is
+%         lost.
+%     W2 or W1 sharing storage with each other or with X, Y, WT or RATE is
+%     refused (aliased). PERCEPTRON_TRAIN_FRESH returns the trained weights
+%     as new arrays instead.
 %
-%   Errors (identifier nanomex:perceptron_train:<reason>):
-%     nargin      fewer than 6 arguments
-%     nargout     more than 3 results requested
-%     argClass    an argument is not a real full double array, or rate is
-%                 not a real double
-%     argSize     y or w has fewer than S elements, or rate is empty
-%     argShape    columns of W1 differ from rows of X, columns of W2 from
-%                 rows of W1, or W2 has no rows while X has samples
-%     labelRange  a label is not finite or, truncated, lies outside 1..K
+%   Errors
+%     nanomex:perceptron_train:nargin      fewer than 6 arguments
+%     nanomex:perceptron_train:nargout     more than 3 results requested
+%     nanomex:perceptron_train:argClass    an argument is not a real full
+%                                          double array, or RATE is not a
+%                                          real double
+%     nanomex:perceptron_train:argSize     Y or WT has fewer than S
+%                                          elements, or RATE is empty; 2^31
+%                                          or more rows or columns
+%     nanomex:perceptron_train:argShape    columns of W1 differ from rows of
+%                                          X, columns of W2 from rows of W1,
+%                                          or W2 has no rows while X has
+%                                          samples
+%     nanomex:perceptron_train:labelRange  a label is not finite or,
+%                                          truncated, lies outside 1..K
+%     nanomex:perceptron_train:aliased     W2 or W1 shares storage with
+%                                          another argument
+%     nanomex:outOfMemory                  a result or working array could
+%                                          not be allocated
+%     nanomex:internal                     an unexpected failure in the
+%                                          module
+%     nanomex:notBuilt                     the compiled module is not on the
+%                                          path
 %   Every argument, every label included, is checked before the first
 %   update: a refused call leaves W2 and W1 untouched.
 %
-%   Example:
-%     W2 = [0.5; -0.5] + 0;  W1 = 0.3 + 0;
-%     [f, dW2, dW1] = perceptron_train (1, 2, W2, W1, 1, 0.1);
+%   Example
+%     W2 = zeros(2, 1) + [0.5; -0.5];  W1 = zeros(1, 1) + 0.3;
+%     [f, dW2, dW1] = perceptron_train(1, 2, W2, W1, 1, 0.1);
 %     % f = -0.8494, W2 is now [0.4833; -0.4833], W1 is 0.0905
 %
-%   See also PERCEPTRON_OBJECTIVE.
-function varargout = perceptron_train (varargin)
-  error ("nanomex:perceptron_train:notBuilt", ...
-         ["perceptron_train: the compiled module is not on the path. Build it with " ...
-          "'make' at the top of the nanomex source tree, then addpath build/octave toolbox"]);
+%   See also PERCEPTRON_TRAIN_FRESH, PERCEPTRON_OBJECTIVE, SQUASH_INTERP.
+
+function varargout = perceptron_train(varargin)
+nanomex_not_built('perceptron_train');
 end
 
 %!test
-%! W2 = [0.5; -0.5] + 0;  W1 = 0.3 + 0;
+%! W2 = zeros (2, 1) + [0.5; -0.5];  W1 = zeros (1, 1) + 0.3;
 %! [f, dW2, dW1] = perceptron_train (1, 2, W2, W1, 1, 0.1);
 %! assert (f, -0.849433068, 1e-9);
 %! assert (W2, [0.483307671; -0.483307671], 1e-9);

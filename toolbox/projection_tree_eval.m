@@ -1,48 +1,66 @@
-% PROJECTION_TREE_EVAL  Send every sample column down a tree of linear projections; return the leaves reached.
+%PROJECTION_TREE_EVAL  Leaf reached by each sample in a tree of projections.
+%   LEAVES = PROJECTION_TREE_EVAL(PROJ, THR, KIDS, SAMPLES, DIRS, MU) sends
+%   every sample column down a tree of linear projections and returns the
+%   leaf each one reaches. At inner node n the centred sample x - MU is
+%   projected on direction p = PROJ(n):
+%     v = sum over i, in order, of (x(i) - MU(i))*DIRS(i, p),
+%   and the sample goes to KIDS(n, 1) when v <= THR(n), else to KIDS(n, 2).
+%   A sample computes each direction at most once, however many nodes on
+%   its path name it.
 %
-% leaves = projection_tree_eval (node_projection, node_threshold, node_children, samples, directions, mean)
+%   Arguments (real full double arrays; none is changed)
+%     PROJ     one entry per node (nodes counted from 1): the direction
+%              (column of DIRS, from 1) the node tests; 0 marks a leaf
+%     THR      one entry per node: the split threshold
+%     KIDS     Mn x 2: row n holds node n's children, column 1 taken when
+%              the projection is <= the threshold, column 2 when greater
+%     SAMPLES  D x N, one sample per column
+%     DIRS     D x K, one direction per column
+%     MU       at least D elements, subtracted from every sample
+%   Node entries are read by truncation toward zero (fix). Before anything
+%   is made the tree is walked from node 1 through both children of every
+%   inner node it reaches: every node reached must lie within PROJ, THR and
+%   the rows of KIDS, every inner node's direction in 1..K, and no path may
+%   come back to a node on it.
 %
-% Arguments (all double)
-%   node_projection  one entry per node (nodes counted from 1): the direction
-%                    (column of directions, from 1) the node tests; 0 marks a leaf.
-%   node_threshold   one entry per node: the split threshold.
-%   node_children    Mn x 2: row n holds node n's children, column 1 taken when
-%                    the projection is <= the threshold, column 2 when it is greater.
-%   samples          D x N, one sample per column.
-%   directions       D x K, one direction per column.
-%   mean             at least D elements, subtracted from every sample.
-%   Node entries are read by truncation toward zero (fix).
+%   Results
+%     LEAVES   1 x N: the index of the leaf each sample reaches
 %
-% Result
-%   leaves           1 x N double: the index of the leaf each sample reaches.
-%   At node n the centred sample x - mean is projected on direction p:
-%   v = sum over i, in order, of (x(i) - mean(i))*directions(i, p). A sample
-%   computes each direction at most once, however many nodes on its path name it.
+%   In place
+%     Nothing: every argument is only read.
 %
-% Before anything is made, the tree is walked from node 1 through both
-% children of every inner node it reaches; every node reached must lie within
-% node_projection, node_threshold and the rows of node_children, every inner
-% node's direction in 1..K, and no path may come back to a node on it.
+%   Errors
+%     nanomex:projection_tree_eval:nargin      fewer than 6 arguments
+%     nanomex:projection_tree_eval:nargout     more than 1 result requested
+%     nanomex:projection_tree_eval:argClass    an argument is not a real
+%                                              full double array
+%     nanomex:projection_tree_eval:argShape    DIRS without D rows, or KIDS
+%                                              with fewer than 2 columns when
+%                                              the root is an inner node
+%     nanomex:projection_tree_eval:argSize     MU with fewer than D
+%                                              elements, no root node; 2^31
+%                                              or more rows or columns
+%     nanomex:projection_tree_eval:indexRange  a direction or child index
+%                                              out of range
+%     nanomex:projection_tree_eval:cycle       a path that comes back to a
+%                                              node on it
+%     nanomex:outOfMemory                      the result or working memory
+%                                              could not be allocated
+%     nanomex:internal                         an unexpected failure in the
+%                                              module
+%     nanomex:notBuilt                         the compiled module is not on
+%                                              the path
 %
-% Errors (identifier nanomex:projection_tree_eval:<reason>)
-%   nargin, nargout  fewer than 6 arguments, more than 1 result
-%   argClass    an argument that is not a real full double array
-%   argShape    directions without D rows, node_children with fewer than 2
-%               columns (when the root is an inner node)
-%   argSize     mean with fewer than D elements, or no root node
-%   indexRange  a direction or child index out of range, as above
-%   cycle       a path that comes back to a node on it
+%   Example
+%     % the root splits on direction 1 at threshold 0; nodes 2, 3 are leaves
+%     leaves = projection_tree_eval([1 0 0], [0 0 0], [2 3; 0 0; 0 0], ...
+%                                   [0.5 0 -1], 1, 0)
+%     % leaves = [3 2 2]
 %
-% Not in place: the arguments are only read.
-%
-% Example
-%   % the root splits on direction 1 at threshold 0; nodes 2 and 3 are leaves
-%   leaves = projection_tree_eval ([1 0 0], [0 0 0], [2 3; 0 0; 0 0], [0.5 0 -1], 1, 0)
-%   % leaves = [3 2 2]
-function leaves = projection_tree_eval (varargin)
-  error ("nanomex:notBuilt", ["projection_tree_eval: the compiled module is missing from the path.\n", ...
-         "Build it with 'make' at the top of the nanomex source tree, then run\n", ...
-         "addpath build/octave toolbox  (from that folder)."]);
+%   See also NANOMEX_DEMO.
+
+function leaves = projection_tree_eval(varargin)
+nanomex_not_built('projection_tree_eval');
 end
 
 %!assert (projection_tree_eval ([1 0 0], [0 0 0], [2 3; 0 0; 0 0], [0.5 0 -1], 1, 0), [3 2 2])

@@ -1,18 +1,18 @@
 %SQUASH_INTERP  Hyperbolic tangent by linear interpolation in a table.
-%
-%   Y = squash_interp(X)
-%
-%   Computes tanh of every element of X by linear interpolation in a table
-%   of 201 exact tanh values at steps of 0.1 over [-10, 10]. Values at or
-%   beyond +-10 give tanh(+-10); NaN gives NaN. The error against tanh is
-%   below 2e-3 everywhere, and the result is exact at every multiple of 0.1.
-%   The table is built afresh on every call; nothing is kept between calls.
+%   Y = SQUASH_INTERP(X) computes tanh of every element of X by linear
+%   interpolation in a table of 201 exact tanh values at steps of 0.1 over
+%   [-10, 10]. Values at or beyond +-10 give tanh(+-10); NaN gives NaN. The
+%   error against tanh is below 2e-3 everywhere, and the result is exact at
+%   every multiple of 0.1. The table is built afresh on every call.
 %
 %   Arguments
 %     X   real full double array of any size and number of dimensions.
 %
-%   Result
+%   Results
 %     Y   real double array of the size of X: Y(e) is the table value for X(e).
+%
+%   In place
+%     Nothing: X is only read.
 %
 %   Errors
 %     nanomex:squash_interp:nargin    no argument given
@@ -20,21 +20,18 @@
 %     nanomex:squash_interp:argClass  X is not a real full double array
 %     nanomex:squash_interp:argSize   X has 2^31 or more rows or columns
 %     nanomex:outOfMemory             the result could not be allocated
-%
-%   X is only read; squash_interp writes nothing in place.
+%     nanomex:internal                an unexpected failure in the module
+%     nanomex:notBuilt                the compiled module is not on the path
 %
 %   Example
-%     x = linspace (-3, 3, 7);
-%     y = squash_interp (x);          % close to tanh (x)
-%     max (abs (y - tanh (x)))        % below 2e-3
+%     x = linspace(-3, 3, 7);
+%     y = squash_interp(x);           % close to tanh(x)
+%     max(abs(y - tanh(x)))           % below 2e-3
 %
 %   See also TANH, PERCEPTRON_TRAIN.
 
-function varargout = squash_interp (varargin)
-  error ("nanomex:notBuilt", ...
-         ["squash_interp: the compiled module is not on the path. Build it with ", ...
-          "'make' in the nanomex source folder, then addpath build/octave toolbox ", ...
-          "(or run nanomex_build in MATLAB)."]);
+function varargout = squash_interp(varargin)
+nanomex_not_built('squash_interp');
 end
 
 %!test

@@ -32,6 +32,8 @@ for f in "$root"/toolbox/*.m; do
   cp "$f" "$pkg/inst/"
   others="$others $m"
 done
+# The toolbox's private helpers and the demo's steps keep their folders.
+cp -r "$root/toolbox/private" "$root/toolbox/demo" "$pkg/inst/"
 
 {
   echo "nanomex >> nanomex"

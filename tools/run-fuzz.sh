@@ -1,44 +1,91 @@
 #!/bin/sh
 # Builds the fuzzers with clang into <build>/fuzz and runs every module's
-# fuzzer for RUNS calls (default 200000), starting from its seed calls.
-# Prints, per module, the calls made and the findings (crashes, sanitizer
-# reports, hangs over a second, errors without a nanomex: identifier,
-# arguments changed where they must not be, leaks), and closes with
-# "N passed, M failed" over the modules. Findings are kept in
+# fuzzer for RUNS calls (default 200000), starting from its seed calls (the
+# registry of valid calls, tests/calls.def) and the inputs of earlier
+# findings (tests/fuzz/regressions/<module>/). Prints, per module, the
+# libFuzzer seed of its run, the calls made and the findings (crashes,
+# sanitizer reports, hangs over a second, errors without a nanomex:
+# identifier, arguments changed where they must not be, leaks), and closes
+# with "N passed, M failed" over the modules. Findings are kept in
 # <build>/fuzz/findings/<module>/.
-#   tools/run-fuzz.sh [build] [runs]      (MODULES="a b" limits the modules)
+#   tools/run-fuzz.sh [build] [runs]
+#   FUZZ_SEED=n     the same libFuzzer seed for every module (default: a
+#                   fresh one per module, printed, so a run can be repeated)
+#   FUZZ_JOBS=n     modules fuzzed at once (default 1)
+#   MODULES="a b"   only these modules
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# One module: tools/run-fuzz.sh --one <fuzz dir> <runs> <module> <seed>;
+# its line goes to <fuzz dir>/findings/<module>.line, its finding count to
+# <fuzz dir>/findings/<module>.count.
+if [ "${1:-}" = --one ]; then
+  fz=$2; runs=$3; m=$4; seed=$5
+  corpus=$fz/corpus/$m; found=$fz/findings/$m
+  rm -rf "$corpus" "$found"; mkdir -p "$corpus" "$found"
+  line=$fz/findings/$m.line
+  if ! "$fz/fuzz/fuzz_seeds" "$m" "$corpus" >"$found/seeds.log" 2>&1; then
+    { printf "%-34s %10s %12s %9s\n" "$m" "$seed" "no seeds" 1; cat "$found/seeds.log"; } >"$line"
+    echo 1 >"$fz/findings/$m.count"
+    exit 0
+  fi
+  # inputs of earlier findings run again every time
+  [ -d "$root/tests/fuzz/regressions/$m" ] && cp "$root/tests/fuzz/regressions/$m"/* "$corpus/"
+  "$fz/fuzz/fuzz_$m" -seed="$seed" -runs="$runs" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=4096 \
+       -max_len=8192 -print_final_stats=1 -artifact_prefix="$found/" "$corpus" >"$found/log" 2>&1
+  rc=$?
+  calls=$(sed -n 's/^stat::number_of_executed_units: *//p' "$found/log" | tail -1)
+  n=$(find "$found" -type f ! -name log ! -name seeds.log | wc -l)
+  if [ "$rc" -ne 0 ] && [ "$n" -eq 0 ]; then n=1; fi
+  {
+    printf "%-34s %10s %12s %9d\n" "$m" "$seed" "${calls:-?}" "$n"
+    [ "$n" -eq 0 ] || grep -m3 -E "FINDING|ERROR|SUMMARY" "$found/log"
+  } >"$line"
+  echo "$n" >"$fz/findings/$m.count"
+  exit 0
+fi
+
 build=${1:-$root/build}
 runs=${2:-${RUNS:-200000}}
 fz=$build/fuzz
+mkdir -p "$build"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$fz" -DCMAKE_BUILD_TYPE=Debug -DNANOMEX_FUZZ=ON \
   -DNANOMEX_OCTAVE=OFF -DNANOMEX_TESTS=OFF -DNANOMEX_MATLAB=OFF >"$fz.log" 2>&1 || { cat "$fz.log"; exit 1; }
-cmake --build "$fz" -j "$jobs" >>"$fz.log" 2>&1 || { tail -40 "$fz.log"; exit 1; }
+cmake --build "$fz" -j "${JOBS:-$jobs}" >>"$fz.log" 2>&1 || { tail -40 "$fz.log"; exit 1; }
 
-ok=0; bad=0
-printf "%-34s %12s %9s\n" module calls findings
-for f in "$fz"/fuzz/fuzz_*; do
-  m=$(basename "$f"); m=${m#fuzz_}
-  [ "$m" = seeds ] && continue
+# Every module source is fuzzed; one without a fuzzer is a failure.
+list=$fz/modules.txt
+: >"$list"
+for src in "$root"/modules/*.cpp; do
+  m=$(basename "$src" .cpp)
   if [ -n "${MODULES:-}" ]; then
     case " $MODULES " in *" $m "*) ;; *) continue ;; esac
   fi
-  corpus=$fz/corpus/$m; found=$fz/findings/$m
-  rm -rf "$corpus" "$found"; mkdir -p "$corpus" "$found"
-  "$fz/fuzz/fuzz_seeds" "$m" "$corpus" >/dev/null
-  # inputs of earlier findings run again every time
-  [ -d "$root/tests/fuzz/regressions/$m" ] && cp "$root/tests/fuzz/regressions/$m"/* "$corpus/"
-  "$f" -runs="$runs" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
-       -artifact_prefix="$found/" "$corpus" >"$found/log" 2>&1
-  rc=$?
-  calls=$(sed -n 's/^stat::number_of_executed_units: *//p' "$found/log" | tail -1)
-  n=$(find "$found" -type f ! -name log | wc -l)
-  if [ "$rc" -ne 0 ] && [ "$n" -eq 0 ]; then n=1; fi
-  printf "%-34s %12s %9d\n" "$m" "${calls:-?}" "$n"
-  if [ "$n" -eq 0 ]; then ok=$((ok + 1)); else bad=$((bad + 1)); grep -m3 -E "FINDING|ERROR|SUMMARY" "$found/log"; fi
+  # a fresh seed per module unless one is given (libFuzzer's 0 means "pick one")
+  seed=${FUZZ_SEED:-}
+  [ -n "$seed" ] || seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+  [ "$seed" = 0 ] && seed=1
+  echo "$m $seed" >>"$list"
 done
+
+printf "%-34s %10s %12s %9s\n" module seed calls findings
+mkdir -p "$fz/findings"
+rm -f "$fz"/findings/*.line "$fz"/findings/*.count
+while read -r m seed; do
+  if [ -x "$fz/fuzz/fuzz_$m" ]; then
+    echo "$m $seed"
+  else
+    printf "%-34s %10s %12s %9s\n" "$m" "$seed" "no fuzzer" 1 >"$fz/findings/$m.line"
+    echo 1 >"$fz/findings/$m.count"
+  fi
+done <"$list" | xargs -P "${FUZZ_JOBS:-1}" -L 1 sh "$root/tools/run-fuzz.sh" --one "$fz" "$runs"
+ok=0; bad=0
+while read -r m seed; do
+  cat "$fz/findings/$m.line" 2>/dev/null || printf "%-34s %10s %12s %9s\n" "$m" "$seed" "?" 1
+  n=$(cat "$fz/findings/$m.count" 2>/dev/null || echo 1)
+  if [ "$n" = 0 ]; then ok=$((ok + 1)); else bad=$((bad + 1)); fi
+done <"$list"
 echo "fuzz: $ok passed, $bad failed"
 [ "$bad" -eq 0 ]

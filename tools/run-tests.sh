@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs every test set and closes with one "N passed, M failed" line:
+#   0. the make targets' install steps, with faked package tools
 #   1. the C++ tests through the stand-in host          (build/)
-#   2. the Octave suite against the Octave modules       (build/octave)
+#   2. the Octave suite against the Octave modules       (build/octave),
+#      then nanomex_selftest
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
 #   4. the shipping hosts' builds                        (build/legacy/):
 #      their export tables, then the C++ tests through the stand-in host of
@@ -41,15 +43,19 @@ counted_set() {  # name hide command [arguments...]
   (cd "$log" && "$@") >"$log/$name" 2>&1
   rc=$?
   if [ -n "$hide" ]; then grep -v -E "$hide" "$log/$name"; else cat "$log/$name"; fi
-  line=$(grep -E '^([a-z]+: )?[0-9]+ passed, [0-9]+ failed$' "$log/$name" | tail -1)
-  p=$(echo "$line" | sed -n 's/^\([a-z]*: \)\{0,1\}\([0-9]*\) passed.*/\2/p'); p=${p:-0}
+  line=$(grep -E '^([a-z_]+: )?[0-9]+ passed, [0-9]+ failed$' "$log/$name" | tail -1)
+  p=$(echo "$line" | sed -n 's/^\([a-z_]*: \)\{0,1\}\([0-9]*\) passed.*/\2/p'); p=${p:-0}
   f=$(echo "$line" | sed -n 's/.*passed, \([0-9]*\) failed/\1/p'); f=${f:-1}
   if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; echo "!! exited with status $rc"; fi
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
 }
 
-gtest_set cpp "$build/tests/nanomex_tests"
-counted_set octave "ignoring const execution_exception" octave-cli --no-gui --norc --quiet "$root/tests/octave/run_tests.m" "$build/octave"
+counted_set install "" sh "$root/tests/install/test_install_steps.sh"
+# in a random order (the seed is printed): no test may depend on another
+gtest_set cpp "$build/tests/nanomex_tests" --gtest_shuffle
+counted_set octave "" octave-cli --no-gui --norc --quiet --no-history "$root/tests/octave/run_tests.m" "$build/octave"
+counted_set selftest "" octave-cli --no-gui --norc --quiet --no-history --eval \
+  "addpath ('$build/octave', '$root/toolbox'); if (! nanomex_selftest ()) exit (1); end"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
 

@@ -32,7 +32,7 @@ ours_awk='
 run() {  # name, Octave code
   valgrind --tool=memcheck --keep-debuginfo=yes --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --num-callers=30 --log-file="$log/$1.vg" \
-    octave-cli --no-gui --norc --quiet --eval "$2" >"$log/$1.out" 2>&1
+    octave-cli --no-gui --norc --quiet --no-history --eval "$2" >"$log/$1.out" 2>&1
   rc=$?
   ours=$(awk "$ours_awk" "$log/$1.vg")
   summary=$(grep -m1 "ERROR SUMMARY" "$log/$1.vg" | sed 's/^==[0-9]*== //')

@@ -5,6 +5,7 @@
 
 #include "nanohost.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,10 @@
 #endif
 
 namespace nt {
+
+class Array;
+Array clone_of(const mxArray* a);
+bool same_bits(const mxArray* a, const mxArray* b);
 
 // An owned host array.
 class Array {
@@ -65,20 +70,9 @@ public:
     std::vector<int32_t> ints() const { return std::vector<int32_t>(ir(), ir() + numel()); }
 
     // A deep copy (same class, extents and bytes).
-    Array clone() const
-    {
-        mxArray* c = nh_create_array(mxGetClassID(a_), mxGetNumberOfDimensions(a_),
-                                     mxGetDimensions(a_), mxIsComplex(a_) ? mxCOMPLEX : mxREAL);
-        if (numel()) std::memcpy(mxGetData(c), mxGetData(a_), numel() * mxGetElementSize(a_));
-        return Array(c);
-    }
+    Array clone() const;
     // Same class, extents and bytes as another array.
-    bool sameAs(const Array& o) const
-    {
-        return mxGetClassID(a_) == mxGetClassID(o.a_) && dims() == o.dims() &&
-               (numel() == 0 ||
-                std::memcmp(mxGetData(a_), mxGetData(o.a_), numel() * mxGetElementSize(a_)) == 0);
-    }
+    bool sameAs(const Array& o) const { return same_bits(a_, o.a_); }
 
 private:
     void reset()
@@ -88,6 +82,30 @@ private:
     }
     mxArray* a_ = nullptr;
 };
+
+// A deep copy of any host array (same class, extents and bytes).
+inline Array clone_of(const mxArray* a)
+{
+    mxArray* c = nh_create_array(mxGetClassID(a), mxGetNumberOfDimensions(a), mxGetDimensions(a),
+                                 mxIsComplex(a) ? mxCOMPLEX : mxREAL);
+    const size_t n = mxGetNumberOfElements(a);
+    if (n && !mxIsSparse(a)) std::memcpy(mxGetData(c), mxGetData(a), n * mxGetElementSize(a));
+    return Array(c);
+}
+inline Array Array::clone() const { return clone_of(a_); }
+
+// Same class, extents and element bytes.
+inline bool same_bits(const mxArray* a, const mxArray* b)
+{
+    const size_t n = mxGetNumberOfElements(a);
+    const mwSize* da = mxGetDimensions(a);
+    const mwSize* db = mxGetDimensions(b);
+    return mxGetClassID(a) == mxGetClassID(b) &&
+           mxGetNumberOfDimensions(a) == mxGetNumberOfDimensions(b) &&
+           std::equal(da, da + mxGetNumberOfDimensions(a), db) &&
+           (n == 0 || mxIsSparse(a) ||
+            std::memcmp(mxGetData(a), mxGetData(b), n * mxGetElementSize(a)) == 0);
+}
 
 // Double matrix rows x cols from column-major values (zeros when too few).
 inline Array dmat(size_t rows, size_t cols, std::initializer_list<double> v = {})

@@ -1,101 +1,47 @@
-// Every allocation a call makes, failed one at a time: the host's array
-// creation and the module's own operator new. Each failure must end the call
+// Every allocation a call makes, failed one at a time, for every call of the
+// registry (tests/calls.def): the host's array creation and the module's own
+// operator new. Each failure must end the call
 // with nanomex:outOfMemory, free everything made so far (LeakSanitizer and
 // valgrind check the frees; the host's live-array count is checked here) and
 // leave every argument as it was: all modules allocate before they write.
+#include "../calls.h"
 #include "alloc_hooks.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Case {
-    const char* module;
-    int nlhs;
-    std::function<std::vector<nt::Array>()> args;   // fresh arguments for each call
-};
-
-std::vector<double> seq(size_t n, double a, double step)
-{
-    std::vector<double> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = a + step * double(i);
-    return v;
-}
-
-template <class... A>
-std::vector<nt::Array> list(A&&... a)
+// The arguments of a registered call, fresh.
+std::vector<nt::Array> fresh(const calls::Call& c)
 {
     std::vector<nt::Array> v;
-    (v.push_back(std::move(a)), ...);
+    for (const calls::Value& x : calls::values(c)) v.emplace_back(calls::host_array(x));
     return v;
-}
-
-const std::vector<Case>& cases()
-{
-    static const std::vector<Case> c = {
-        {"squash_interp", 1, [] { return list(nt::dmat(3, 4, seq(12, -3, 0.5))); }},
-        {"matmul_probe", 0, [] { return list(nt::dmat(2, 2, {1, 3, 2, 4}), nt::dcol({5, 6})); }},
-        {"perceptron_objective", 3, [] {
-             return list(nt::dmat(3, 5, seq(15, -1, 0.2)), nt::drow({1, 2, 3, 1, 2}),
-                          nt::dmat(3, 2, seq(6, -0.5, 0.2)), nt::dmat(2, 3, seq(6, 0.3, -0.1)),
-                          nt::drow({1, 1, 0.5, 2, 1}));
-         }},
-        {"perceptron_train", 3, [] {
-             return list(nt::dmat(3, 5, seq(15, -1, 0.2)), nt::drow({1, 2, 3, 1, 2}),
-                          nt::dmat(3, 2, seq(6, -0.5, 0.2)), nt::dmat(2, 3, seq(6, 0.3, -0.1)),
-                          nt::drow({1, 1, 0.5, 2, 1}), nt::dscalar(0.1));
-         }},
-        {"logistic_objective", 2, [] {
-             return list(nt::dmat(3, 4, seq(12, -1, 0.25)), nt::drow({1, 2, 3, 1}),
-                          nt::dmat(3, 3, seq(9, -1, 0.3)), nt::drow({1, 2, 0, -1}));
-         }},
-        {"patch_gather", 0, [] {
-             return list(nt::dmat(4, 6, seq(24, 1, 1)), nt::dmat(18, 2), nt::iscalar(1),
-                          nt::iscalar(2), nt::iscalar(1), nt::iscalar(2));
-         }},
-        {"patch_gather_column", 0, [] {
-             return list(nt::dmat(4, 6, seq(24, 1, 1)), nt::dmat(18, 2), nt::iscalar(1),
-                          nt::iscalar(2), nt::iscalar(1), nt::iscalar(2), nt::iscalar(1));
-         }},
-        {"patch_gather_column_subsampled", 0, [] {
-             return list(nt::dmat(6, 6, seq(36, 1, 1)), nt::dmat(9, 2), nt::iscalar(2),
-                          nt::iscalar(2), nt::iscalar(2), nt::iscalar(1), nt::iscalar(2),
-                          nt::iscalar(2));
-         }},
-        {"patch_project", 0, [] {
-             return list(nt::dmat(4, 6, seq(24, 1, 1)), nt::dmat(3, 2), nt::iscalar(1),
-                          nt::iscalar(2), nt::iscalar(1), nt::iscalar(2),
-                          nt::dmat(3, 18, seq(54, -1, 0.05)), nt::dmat(18, 1, seq(18, 0, 0.1)));
-         }},
-        {"projection_tree_eval", 1, [] {
-             return list(nt::dcol({1, 2, 0, 0, 0}), nt::dcol({0, 0.5, 0, 0, 0}),
-                          nt::dmat(5, 2, {2, 4, 0, 0, 0, 3, 5, 0, 0, 0}),
-                          nt::dmat(2, 4, {1, 2, -1, 0, 0.5, 0.5, 3, -3}), nt::dmat(2, 2, {1, 0, 0, 1}),
-                          nt::dcol({0.5, 0}));
-         }},
-        {"column_swap", 0, [] {
-             return list(nt::dmat(2, 3, seq(6, 1, 1)), nt::irow({3, 1, 2}));
-         }},
-    };
-    return c;
 }
 
 enum class Where { host, module };
 
 // Fails allocation n = 1, 2, ... of one kind until a call gets through;
 // returns how many failures the call went through.
-int walk(const Case& c, Where where)
+int walk(const calls::Call& c, Where where)
 {
     nt::Module m(c.module);
+    // Once unarmed first: what the host sets up for good on a first call (the
+    // console's storage, say) is not the call's to fail, and must not depend
+    // on which test ran before.
+    {
+        std::vector<nt::Array> args = fresh(c);
+        std::vector<const mxArray*> prhs(args.begin(), args.end());
+        EXPECT_TRUE(m.callv(c.nlhs, prhs).ok) << c.module << " " << c.args;
+    }
     int failures = 0;
     for (long n = 1; n < 1000; ++n) {
-        std::vector<nt::Array> args = c.args();
+        std::vector<nt::Array> args = fresh(c);
         std::vector<nt::Array> before;
         std::vector<const mxArray*> prhs;
         for (const nt::Array& a : args) {
@@ -133,7 +79,7 @@ int walk(const Case& c, Where where)
 
 TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)
 {
-    for (const Case& c : cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         const int n = walk(c, Where::host);
         // every module that returns something creates at least one result
@@ -146,7 +92,7 @@ TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)
 TEST(AllocationFailure, EveryOperatorNewOfEveryModule)
 {
 #if NANOMEX_MODULES_SHARE_RUNTIME
-    for (const Case& c : cases()) {
+    for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         const int n = walk(c, Where::module);
         // every module makes at least its views' ownership cells

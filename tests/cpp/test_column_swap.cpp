@@ -1,5 +1,6 @@
 // column_swap through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +92,8 @@ TEST(ColumnSwap, RefusedInputLeavesTheMatrixUnchanged)
     nt::Array P = nt::irow({2, 3, 1}), short_P = nt::irow({2, 3}), zero = nt::irow({2, 0, 1});
     nt::Array big = nt::irow({2, 3, 4}), late = nt::irow({3, 1, -1});   // bad last entry
     nt::Array dP = nt::drow({2, 3, 1}), i32 = nt::make(mxINT32_CLASS, {4, 3});
-    struct Case { int nlhs; std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:column_swap:";
-    const Case cases[] = {
+    const std::vector<nt::Refusal> cases = {
         {0, {A}, "nargin", "needs 2 arguments"},
         {1, {A, P}, "nargout", "returns no result"},
         {0, {i32, P}, "argClass", "argument 1 (A)"},
@@ -103,14 +103,8 @@ TEST(ColumnSwap, RefusedInputLeavesTheMatrixUnchanged)
         {0, {A, big}, "indexRange", "element 3 is 4"},
         {0, {A, late}, "indexRange", "element 3 is -1"},
     };
-    for (const Case& k : cases) {
-        nt::Array A0 = A.clone();
-        nt::Result res = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(res.ok);
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_TRUE(A.sameAs(A0));
-    }
+    nt::expect_refusals("column_swap", cases);
+    nt::expect_shared_storage_refused("column_swap", 0, {A, P}, {1}, {"A", "P"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // logistic_objective through the stand-in host, against the sample-by-sample
 // loops written out plainly, closed-form cases and finite differences.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -188,18 +189,21 @@ TEST(LogisticObjective, LabelsTruncateAndSampleWeightsCount)
 TEST(LogisticObjective, ExtremeScoresStayFinite)
 {
     nt::Module m("logistic_objective");
-    // One input x = 1000, W = (1, 0): scores 1000 and 0.
-    for (double label : {1.0, 2.0}) {
-        nt::Result r = m.call(2, {nt::dscalar(1000), nt::dscalar(label), nt::dcol({1, 0}),
-                                  nt::dscalar(1)});
+    // One input x = 1000: scores 1000 and 0, and 0 and 1000 (the largest
+    // score last, where the shift by the largest must find it).
+    struct Case { Vec W; double label, f; Vec dW; };
+    const Case cases[] = {
+        {{1, 0}, 1, 0, {0, 0}},
+        {{1, 0}, 2, -1000, {-1000, 1000}},
+        {{0, 1}, 2, 0, {0, 0}},
+        {{0, 1}, 1, -1000, {1000, -1000}},
+    };
+    for (const Case& k : cases) {
+        nt::Result r = m.call(2, {nt::dscalar(1000), nt::dscalar(k.label),
+                                  nt::dcol({k.W[0], k.W[1]}), nt::dscalar(1)});
         ASSERT_TRUE(r.ok);
-        if (label == 1) {
-            EXPECT_EQ(r.out[0][0], 0.0);
-            EXPECT_EQ(r.out[1].values(), (Vec{0, 0}));
-        } else {
-            EXPECT_EQ(r.out[0][0], -1000.0);
-            EXPECT_EQ(r.out[1].values(), (Vec{-1000, 1000}));
-        }
+        EXPECT_EQ(r.out[0][0], k.f) << k.W[0] << " " << k.label;
+        EXPECT_EQ(r.out[1].values(), k.dW) << k.W[0] << " " << k.label;
     }
     // Scores 0 and -800 (x = 800, W = (0, -1)): class 2 underflows to probability 0.
     nt::Result r = m.call(2, {nt::dscalar(800), nt::dscalar(2), nt::dcol({0, -1}), nt::dscalar(1)});
@@ -243,34 +247,22 @@ TEST(LogisticObjective, RefusedInput)
     nt::Array c = nt::make(mxDOUBLE_CLASS, {1, 2}, mxCOMPLEX);
     nt::Array y0 = nt::drow({0.5, 1}), y3 = nt::drow({1, 3}), yn = nt::drow({nan, 1});
     const std::string P = "nanomex:logistic_objective:";
-    struct Case { int nlhs; std::vector<const mxArray*> args; std::string id; const char* words; };
-    const Case cases[] = {
-        {3, {X, y, W, w}, P + "nargout", "returns at most 2 results, 3 requested"},
-        {2, {X, y, W}, P + "nargin", "needs 4 arguments (X, y, W, w), got 3"},
-        {1, {s, y, W, w}, P + "argClass", "argument 1 (X) must be a real full double array"},
-        {1, {X, i32, W, w}, P + "argClass", "argument 2 (y)"},
-        {1, {X, y, sp, w}, P + "argClass", "argument 3 (W)"},
-        {1, {X, y, W, c}, P + "argClass", "argument 4 (w)"},
-        {1, {X, y, W_narrow, w}, P + "argShape", "argument 3 (W) needs at least 3 columns (one per row of X), got 2"},
-        {1, {X, y, W_none, w}, P + "argShape", "argument 3 (W) needs at least 1 row"},
-        {1, {X, y_short, W, w}, P + "argSize", "argument 2 (y) needs at least 2 elements"},
-        {1, {X, y, W, w_short}, P + "argSize", "argument 4 (w) needs at least 2 elements"},
-        {1, {X, y0, W, w}, P + "labelRange", "element 1 is 0.5"},
-        {1, {X, y3, W, w}, P + "labelRange", "element 2 is 3; every label must lie in 1..2"},
-        {1, {X, yn, W, w}, P + "labelRange", "element 1 is nan"},
+    const std::vector<nt::Refusal> cases = {
+        {3, {X, y, W, w}, "nargout", "returns at most 2 results, 3 requested"},
+        {2, {X, y, W}, "nargin", "needs 4 arguments (X, y, W, w), got 3"},
+        {1, {s, y, W, w}, "argClass", "argument 1 (X) must be a real full double array"},
+        {1, {X, i32, W, w}, "argClass", "argument 2 (y)"},
+        {1, {X, y, sp, w}, "argClass", "argument 3 (W)"},
+        {1, {X, y, W, c}, "argClass", "argument 4 (w)"},
+        {1, {X, y, W_narrow, w}, "argShape", "argument 3 (W) needs at least 3 columns (one per row of X), got 2"},
+        {1, {X, y, W_none, w}, "argShape", "argument 3 (W) needs at least 1 row"},
+        {1, {X, y_short, W, w}, "argSize", "argument 2 (y) needs at least 2 elements"},
+        {1, {X, y, W, w_short}, "argSize", "argument 4 (w) needs at least 2 elements"},
+        {1, {X, y0, W, w}, "labelRange", "element 1 is 0.5"},
+        {1, {X, y3, W, w}, "labelRange", "element 2 is 3; every label must lie in 1..2"},
+        {1, {X, yn, W, w}, "labelRange", "element 1 is nan"},
     };
-    std::vector<nt::Array> before;
-    for (const nt::Array* a : {&X, &y, &W, &w}) before.push_back(a->clone());
-    for (const Case& k : cases) {
-        long alive = nh_arrays_alive();
-        nt::Result r = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.id, k.id);
-        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
-        EXPECT_EQ(nh_arrays_alive(), alive);
-    }
-    int e = 0;
-    for (const nt::Array* a : {&X, &y, &W, &w}) EXPECT_TRUE(a->sameAs(before[e++]));
+    nt::expect_refusals("logistic_objective", cases);
 }
 
 } // namespace

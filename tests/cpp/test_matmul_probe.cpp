@@ -1,5 +1,6 @@
 // matmul_probe: the printed product and handover flag.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ TEST(MatmulProbe, PrintsProductAndHandoverFlag)
               "  17.0000 \n"
               "  39.0000 \n"
               "*(C.dalloc): 2 \n");
+    // the sum over k in increasing order: (1 + 1e16) - 1e16 is 0, the other way 1
+    EXPECT_EQ(probe(nt::drow({1, 1e16, -1e16}), nt::dcol({1, 1, 1})),
+              "1 x 1 array:\n   0.0000 \n*(C.dalloc): 2 \n");
 }
 
 TEST(MatmulProbe, EmptyShapes)
@@ -44,22 +48,15 @@ TEST(MatmulProbe, RefusedInput)
     nt::Module m("matmul_probe");
     nt::Array A = nt::dmat(2, 3), B2 = nt::dmat(2, 1), B3 = nt::dmat(3, 1);
     nt::Array s = nt::str("ab");
-    struct Case { int nlhs; std::vector<const mxArray*> args; const char* id; const char* words; };
-    const Case cases[] = {
-        {0, {A}, "nanomex:matmul_probe:nargin", "needs 2 arguments (A, B), got 1"},
-        {1, {A, B3}, "nanomex:matmul_probe:nargout", "returns no result, 1 requested"},
-        {0, {s, B3}, "nanomex:matmul_probe:argClass", "argument 1 (A)"},
-        {0, {A, s}, "nanomex:matmul_probe:argClass", "argument 2 (B)"},
-        {0, {A, B2}, "nanomex:matmul_probe:argShape",
+    const std::vector<nt::Refusal> cases = {
+        {0, {A}, "nargin", "needs 2 arguments (A, B), got 1"},
+        {1, {A, B3}, "nargout", "returns no result, 1 requested"},
+        {0, {s, B3}, "argClass", "argument 1 (A)"},
+        {0, {A, s}, "argClass", "argument 2 (B)"},
+        {0, {A, B2}, "argShape",
          "argument 2 (B) needs at least 3 rows (one per column of A), got 2"},
     };
-    for (const Case& k : cases) {
-        nt::Result r = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.id, k.id);
-        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
-        EXPECT_EQ(r.console, "");
-    }
+    nt::expect_refusals("matmul_probe", cases);
 }
 
 } // namespace

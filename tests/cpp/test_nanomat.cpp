@@ -128,6 +128,12 @@ TEST(NanoMat, PrintMeDoubleWritesToHostConsole)
               "2 x 3 array:\n"
               "   1.0000    3.0000    5.0000 \n"
               "   2.0000    4.0000    6.0000 \n");
+    // values that fill the field: the space flag still sets positive ones apart
+    nt::Array wide = nt::dmat(1, 2, {12345.6789, -1234.56789});
+    nanoMat<double> w(wide.get());
+    nh_console_clear();
+    w.printMe();
+    EXPECT_EQ(std::string(nh_console()), "1 x 2 array:\n 12345.6789 -1234.5679 \n");
 }
 
 TEST(NanoMat, PrintMeEmptyShapes)
@@ -228,6 +234,11 @@ TEST(NanoMat, NormalizeColumn)
     nanoMat<double> v(a.get());
     v.normalizeColumn(1);
     EXPECT_EQ(a.values(), (std::vector<double>{9, 9, 9, 0.25, 0.25, 0.5}));
+    // each element divided by the sum: 3/5 is 0.6, 3*(1/5) is not
+    nt::Array d = nt::dmat(3, 1, {1, 1, 3});
+    nanoMat<double> vd(d.get());
+    vd.normalizeColumn(0);
+    EXPECT_EQ(d.values(), (std::vector<double>{1.0 / 5, 1.0 / 5, 3.0 / 5}));
 
     nt::Array z = nt::dmat(2, 1, {0, 0});
     nanoMat<double> vz(z.get());

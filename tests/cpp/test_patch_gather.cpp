@@ -1,5 +1,6 @@
 // patch_gather through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +160,8 @@ TEST(PatchGather, RefusedInputLeavesTheArraysUnchanged)
     nt::Array i32 = nt::make(mxINT32_CLASS, {18, 6}), cplx = nt::make(mxDOUBLE_CLASS, {18, 6},
                                                                        mxCOMPLEX);
     nt::Array sgl = nt::make(mxSINGLE_CLASS, {40, 1});
-    struct Case { int nlhs; std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:patch_gather:";
-    const Case cases[] = {
+    const std::vector<nt::Refusal> cases = {
         {0, {img, out, r, H, W}, "nargin", "needs 6 arguments"},
         {1, {img, out, r, H, W, C}, "nargout", "returns no result"},
         {0, {sgl, out, r, H, W, C}, "argClass", "argument 1 (image)"},
@@ -178,16 +178,9 @@ TEST(PatchGather, RefusedInputLeavesTheArraysUnchanged)
         {0, {img, few_cols, r, H, W, C}, "argShape", "at least 6 columns"},
         {0, {img, out, huge_r, H, W, C}, "argSize", "argument 1 (image)"},
     };
-    for (const Case& k : cases) {
-        nt::Array img0 = img.clone(), out0 = out.clone();
-        nt::Array fr0 = few_rows.clone(), fc0 = few_cols.clone();
-        nt::Result res = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(res.ok) << k.words;
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_TRUE(img.sameAs(img0) && out.sameAs(out0) && few_rows.sameAs(fr0) &&
-                    few_cols.sameAs(fc0));
-    }
+    nt::expect_refusals("patch_gather", cases);
+    nt::expect_shared_storage_refused("patch_gather", 0, {img, out, r, H, W, C}, {2},
+                                      {"image", "patches", "radius", "height", "width", "planes"});
     // Further arguments are ignored.
     EXPECT_TRUE(m.call(0, {img, out, r, H, W, C, dr}).ok);
 }

@@ -1,5 +1,6 @@
 // patch_gather_column through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -112,28 +113,21 @@ TEST(PatchGatherColumn, RefusedInputLeavesTheArraysUnchanged)
     nt::Array c1 = nt::iscalar(1), c0 = nt::iscalar(0), c3 = nt::iscalar(3), dc = nt::dscalar(1);
     nt::Array W0 = nt::iscalar(0), small = nt::dmat(39, 1), rows = filled(17, 3),
               cols = filled(18, 2);
-    struct Case { std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:patch_gather_column:";
-    const Case cases[] = {
-        {{img, out, r, H, W, C}, "nargin", "needs 7 arguments"},
-        {{img, out, r, H, W, C, dc}, "argClass", "argument 7 (column) must be an int32 scalar"},
-        {{img, out, r, H, W, C, c0}, "setting", "argument 7 (column) must lie in 1..2"},
-        {{img, out, r, H, W, C, c3}, "setting", "got 3"},
-        {{img, out, r, H, W0, C, c1}, "setting", "must lie in 1..0"},
-        {{small, out, r, H, W, C, c1}, "argSize", "at least 40 elements"},
-        {{img, rows, r, H, W, C, c1}, "argShape", "at least 18 rows"},
-        {{img, cols, r, H, W, C, c1}, "argShape", "at least 3 columns"},
+    const std::vector<nt::Refusal> cases = {
+        {0, {img, out, r, H, W, C}, "nargin", "needs 7 arguments"},
+        {0, {img, out, r, H, W, C, dc}, "argClass", "argument 7 (column) must be an int32 scalar"},
+        {0, {img, out, r, H, W, C, c0}, "setting", "argument 7 (column) must lie in 1..2"},
+        {0, {img, out, r, H, W, C, c3}, "setting", "got 3"},
+        {0, {img, out, r, H, W0, C, c1}, "setting", "must lie in 1..0"},
+        {0, {small, out, r, H, W, C, c1}, "argSize", "at least 40 elements"},
+        {0, {img, rows, r, H, W, C, c1}, "argShape", "at least 18 rows"},
+        {0, {img, cols, r, H, W, C, c1}, "argShape", "at least 3 columns"},
     };
-    for (const Case& k : cases) {
-        nt::Array img0 = img.clone(), out0 = out.clone(), rows0 = rows.clone(),
-                  cols0 = cols.clone();
-        nt::Result res = m.callv(0, k.args);
-        EXPECT_FALSE(res.ok);
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_TRUE(img.sameAs(img0) && out.sameAs(out0) && rows.sameAs(rows0) &&
-                    cols.sameAs(cols0));
-    }
+    nt::expect_refusals("patch_gather_column", cases);
+    nt::expect_shared_storage_refused(
+        "patch_gather_column", 0, {img, out, r, H, W, C, c1}, {2},
+        {"image", "patches", "radius", "height", "width", "planes", "column"});
     EXPECT_EQ(m.call(1, {img, out, r, H, W, C, c1}).id, p + "nargout");
 }
 

@@ -1,5 +1,6 @@
 // patch_gather_column_subsampled through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -119,29 +120,22 @@ TEST(PatchGatherColumnSubsampled, RefusedInputLeavesTheArraysUnchanged)
     nt::Array c = nt::iscalar(2), s = nt::iscalar(2), s0 = nt::iscalar(0), sn = nt::iscalar(-1);
     nt::Array ds = nt::dscalar(2), c3 = nt::iscalar(3), small = nt::dmat(35, 1),
               rows = filled(8, 2), cols = filled(9, 1), H0 = nt::iscalar(0);
-    struct Case { std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:patch_gather_column_subsampled:";
-    const Case cases[] = {
-        {{img, out, r, H, W, C, c}, "nargin", "needs 8 arguments"},
-        {{img, out, r, H, W, C, c, ds}, "argClass", "argument 8 (step) must be an int32 scalar"},
-        {{img, out, r, H, W, C, c, s0}, "setting", "argument 8 (step) must be at least 1, got 0"},
-        {{img, out, r, H, W, C, c, sn}, "setting", "got -1"},
-        {{img, out, r, H0, W, C, c, s0}, "setting", "argument 8 (step)"},
-        {{img, out, r, H, W, C, c3, s}, "setting", "argument 7 (column) must lie in 1..2"},
-        {{small, out, r, H, W, C, c, s}, "argSize", "at least 36 elements"},
-        {{img, rows, r, H, W, C, c, s}, "argShape", "at least 9 rows"},
-        {{img, cols, r, H, W, C, c, s}, "argShape", "at least 2 columns"},
+    const std::vector<nt::Refusal> cases = {
+        {0, {img, out, r, H, W, C, c}, "nargin", "needs 8 arguments"},
+        {0, {img, out, r, H, W, C, c, ds}, "argClass", "argument 8 (step) must be an int32 scalar"},
+        {0, {img, out, r, H, W, C, c, s0}, "setting", "argument 8 (step) must be at least 1, got 0"},
+        {0, {img, out, r, H, W, C, c, sn}, "setting", "got -1"},
+        {0, {img, out, r, H0, W, C, c, s0}, "setting", "argument 8 (step)"},
+        {0, {img, out, r, H, W, C, c3, s}, "setting", "argument 7 (column) must lie in 1..2"},
+        {0, {small, out, r, H, W, C, c, s}, "argSize", "at least 36 elements"},
+        {0, {img, rows, r, H, W, C, c, s}, "argShape", "at least 9 rows"},
+        {0, {img, cols, r, H, W, C, c, s}, "argShape", "at least 2 columns"},
     };
-    for (const Case& k : cases) {
-        nt::Array img0 = img.clone(), out0 = out.clone(), rows0 = rows.clone(),
-                  cols0 = cols.clone();
-        nt::Result res = m.callv(0, k.args);
-        EXPECT_FALSE(res.ok);
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_TRUE(img.sameAs(img0) && out.sameAs(out0) && rows.sameAs(rows0) &&
-                    cols.sameAs(cols0));
-    }
+    nt::expect_refusals("patch_gather_column_subsampled", cases);
+    nt::expect_shared_storage_refused(
+        "patch_gather_column_subsampled", 0, {img, out, r, H, W, C, c, s}, {2},
+        {"image", "patches", "radius", "height", "width", "planes", "column", "step"});
     EXPECT_EQ(m.call(1, {img, out, r, H, W, C, c, s}).id, p + "nargout");
 }
 

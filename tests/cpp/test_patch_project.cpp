@@ -1,5 +1,6 @@
 // patch_project through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -186,30 +187,29 @@ TEST(PatchProject, RefusedInputLeavesTheArraysUnchanged)
     nt::Array wide = randm({4, 10}, 6), tall = randm({5, 9}, 7), short_mean = nt::dmat(8, 1);
     nt::Array small = nt::dmat(19, 1), few = filled(4, 5), i32 = nt::make(mxINT32_CLASS, {4, 9});
     nt::Array big_r = nt::iscalar(300), huge_r = nt::iscalar(30000);
-    struct Case { std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:patch_project:";
-    const Case cases[] = {
-        {{img, coef, r, H, W, C, basis}, "nargin", "needs 8 arguments"},
-        {{img, coef, dr, H, W, C, basis, mean}, "argClass", "argument 3 (radius)"},
-        {{img, coef, r, H, W, C, i32, mean}, "argClass", "argument 7 (basis)"},
-        {{img, coef, rn, H, W, C, basis, mean}, "setting", "argument 3 (radius) must be at least 0"},
-        {{img, coef, r, H, W, Cn, basis, mean}, "setting", "argument 6 (planes) must be at least 0"},
-        {{img, coef, r, H, W, C, wide, mean}, "argShape", "argument 7 (basis) may have at most 9 columns"},
-        {{img, coef, r, H, W, C, tall, mean}, "argShape", "may have at most 4 rows"},
-        {{img, coef, r, H, W, C, basis, short_mean}, "argSize", "argument 8 (mean) needs at least 9"},
-        {{small, coef, r, H, W, C, basis, mean}, "argSize", "argument 1 (image) needs at least 20"},
-        {{img, few, r, H, W, C, basis, mean}, "argShape", "at least 6 columns"},
-        {{img, coef, big_r, H, W, C, basis, mean}, "argSize", "argument 8 (mean) needs at least 361201"},
-        {{img, coef, huge_r, H, W, C, basis, mean}, "setting", "at most 2^31-1"},
+    const std::vector<nt::Refusal> cases = {
+        {0, {img, coef, r, H, W, C, basis}, "nargin", "needs 8 arguments"},
+        {0, {img, coef, dr, H, W, C, basis, mean}, "argClass", "argument 3 (radius)"},
+        {0, {img, coef, r, H, W, C, i32, mean}, "argClass", "argument 7 (basis)"},
+        {0, {img, coef, rn, H, W, C, basis, mean}, "setting", "argument 3 (radius) must be at least 0"},
+        {0, {img, coef, r, H, W, Cn, basis, mean}, "setting", "argument 6 (planes) must be at least 0"},
+        {0, {img, coef, r, H, W, C, wide, mean}, "argShape", "argument 7 (basis) may have at most 9 columns"},
+        {0, {img, coef, r, H, W, C, tall, mean}, "argShape", "may have at most 4 rows"},
+        {0, {img, coef, r, H, W, C, basis, short_mean}, "argSize", "argument 8 (mean) needs at least 9"},
+        {0, {small, coef, r, H, W, C, basis, mean}, "argSize", "argument 1 (image) needs at least 20"},
+        {0, {img, few, r, H, W, C, basis, mean}, "argShape", "at least 6 columns"},
+        {0, {img, coef, big_r, H, W, C, basis, mean}, "argSize", "argument 8 (mean) needs at least 361201"},
+        {0, {img, coef, huge_r, H, W, C, basis, mean}, "setting", "at most 2^31-1"},
     };
-    for (const Case& k : cases) {
-        nt::Array img0 = img.clone(), coef0 = coef.clone(), few0 = few.clone();
-        nt::Result res = m.callv(0, k.args);
-        EXPECT_FALSE(res.ok);
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_TRUE(img.sameAs(img0) && coef.sameAs(coef0) && few.sameAs(few0));
-    }
+    nt::expect_refusals("patch_project", cases);
+    const std::vector<const mxArray*> valid = {img, coef, r, H, W, C, basis, mean};
+    nt::expect_shared_storage_refused(
+        "patch_project", 0, valid, {2},
+        {"image", "coefficients", "radius", "height", "width", "planes", "basis", "mean"});
+    // arguments that are only read may share storage
+    nt::SharedCall read_only(valid, 7, 8, nt::Lay::same_start);
+    EXPECT_TRUE(m.callv(0, read_only.args).ok);
     EXPECT_EQ(m.call(1, {img, coef, r, H, W, C, basis, mean}).id, p + "nargout");
 }
 

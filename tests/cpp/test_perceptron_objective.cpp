@@ -1,6 +1,7 @@
 // perceptron_objective through the stand-in host, against the sample-by-sample
 // loops written out plainly, closed-form identities and finite differences.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -363,39 +364,26 @@ TEST(PerceptronObjective, RefusedInput)
     nt::Array y0 = nt::drow({1, 0.5, 2}), y3 = nt::drow({1, 2, 3}), yn = nt::drow({1, 2, nan}),
               yi = nt::drow({inf, 1, 1}), yneg = nt::drow({-0.5, 1, 1});
     const std::string P = "nanomex:perceptron_objective:";
-    struct Case { int nlhs; std::vector<const mxArray*> args; std::string id; const char* words; };
-    const Case cases[] = {
-        {4, {X, y, W2, W1, w}, P + "nargout", "returns at most 3 results, 4 requested"},
-        {3, {X, y, W2, W1}, P + "nargin", "needs 5 arguments (X, y, W2, W1, w), got 4"},
-        {1, {s, y, W2, W1, w}, P + "argClass", "argument 1 (X) must be a real full double array, got char"},
-        {1, {X, i32, W2, W1, w}, P + "argClass", "argument 2 (y) must be a real full double array, got int32"},
-        {1, {X, y, c, W1, w}, P + "argClass", "argument 3 (W2)"},
-        {1, {X, y, W2, sp, w}, P + "argClass", "argument 4 (W1)"},
-        {1, {X, y, W2, W1, s}, P + "argClass", "argument 5 (w)"},
-        {1, {X, y, W2, W1_cols, w}, P + "argShape", "argument 4 (W1) needs 2 columns (one per row of X), got 3"},
-        {1, {X, y, W2_cols, W1, w}, P + "argShape", "argument 3 (W2) needs 4 columns (one per row of W1), got 3"},
-        {1, {X, y, W2_none, W1, w}, P + "argShape", "argument 3 (W2) needs at least 1 row"},
-        {1, {X, y_short, W2, W1, w}, P + "argSize", "argument 2 (y) needs at least 3 elements (one label per column of X), got 2"},
-        {1, {X, y, W2, W1, w_short}, P + "argSize", "argument 5 (w) needs at least 3 elements"},
-        {1, {X, y0, W2, W1, w}, P + "labelRange", "argument 2 (y) element 2 is 0.5"},
-        {1, {X, y3, W2, W1, w}, P + "labelRange", "element 3 is 3; every label must lie in 1..2"},
-        {1, {X, yn, W2, W1, w}, P + "labelRange", "element 3 is nan"},
-        {1, {X, yi, W2, W1, w}, P + "labelRange", "element 1 is inf"},
-        {1, {X, yneg, W2, W1, w}, P + "labelRange", "element 1 is -0.5"},
+    const std::vector<nt::Refusal> cases = {
+        {4, {X, y, W2, W1, w}, "nargout", "returns at most 3 results, 4 requested"},
+        {3, {X, y, W2, W1}, "nargin", "needs 5 arguments (X, y, W2, W1, w), got 4"},
+        {1, {s, y, W2, W1, w}, "argClass", "argument 1 (X) must be a real full double array, got char"},
+        {1, {X, i32, W2, W1, w}, "argClass", "argument 2 (y) must be a real full double array, got int32"},
+        {1, {X, y, c, W1, w}, "argClass", "argument 3 (W2)"},
+        {1, {X, y, W2, sp, w}, "argClass", "argument 4 (W1)"},
+        {1, {X, y, W2, W1, s}, "argClass", "argument 5 (w)"},
+        {1, {X, y, W2, W1_cols, w}, "argShape", "argument 4 (W1) needs 2 columns (one per row of X), got 3"},
+        {1, {X, y, W2_cols, W1, w}, "argShape", "argument 3 (W2) needs 4 columns (one per row of W1), got 3"},
+        {1, {X, y, W2_none, W1, w}, "argShape", "argument 3 (W2) needs at least 1 row"},
+        {1, {X, y_short, W2, W1, w}, "argSize", "argument 2 (y) needs at least 3 elements (one label per column of X), got 2"},
+        {1, {X, y, W2, W1, w_short}, "argSize", "argument 5 (w) needs at least 3 elements"},
+        {1, {X, y0, W2, W1, w}, "labelRange", "argument 2 (y) element 2 is 0.5"},
+        {1, {X, y3, W2, W1, w}, "labelRange", "element 3 is 3; every label must lie in 1..2"},
+        {1, {X, yn, W2, W1, w}, "labelRange", "element 3 is nan"},
+        {1, {X, yi, W2, W1, w}, "labelRange", "element 1 is inf"},
+        {1, {X, yneg, W2, W1, w}, "labelRange", "element 1 is -0.5"},
     };
-    std::vector<nt::Array> before;
-    for (const nt::Array* a : {&X, &y, &W2, &W1, &w}) before.push_back(a->clone());
-    for (const Case& k : cases) {
-        long alive = nh_arrays_alive();
-        nt::Result r = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.id, k.id);
-        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
-        EXPECT_EQ(nh_arrays_alive(), alive);
-        EXPECT_TRUE(r.out[0].get() == nullptr);
-    }
-    int e = 0;
-    for (const nt::Array* a : {&X, &y, &W2, &W1, &w}) EXPECT_TRUE(a->sameAs(before[e++]));
+    nt::expect_refusals("perceptron_objective", cases);
     // Labels past the first S are not read; extra arguments are ignored.
     nt::Array y_long = nt::drow({1, 2, 2, 99});
     EXPECT_TRUE(m.call(3, {X, y_long, W2, W1, w, s}).ok);

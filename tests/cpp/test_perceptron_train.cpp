@@ -1,6 +1,7 @@
 // perceptron_train through the stand-in host, against the pass written out
 // step by step (scaled copies and all), and the worked cases.
 #include "harness.h"
+#include "refusals.h"
 #include "tanh_table.h"
 
 #include <gtest/gtest.h>
@@ -365,35 +366,36 @@ TEST(PerceptronTrain, RefusedInputLeavesTheWeightsAlone)
     nt::Array rate_empty = nt::dmat(0, 1), rate_int = nt::iscalar(1), s = nt::str("a");
     nt::Array rate_c = nt::make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX);
     const std::string P = "nanomex:perceptron_train:";
-    struct Case { int nlhs; std::vector<const mxArray*> args; std::string id; const char* words; };
-    const Case cases[] = {
-        {4, {X, y, W2, W1, w, rate}, P + "nargout", "returns at most 3 results, 4 requested"},
-        {3, {X, y, W2, W1, w}, P + "nargin", "needs 6 arguments (X, y, W2, W1, w, rate), got 5"},
-        {3, {s, y, W2, W1, w, rate}, P + "argClass", "argument 1 (X)"},
-        {3, {X, y, s, W1, w, rate}, P + "argClass", "argument 3 (W2)"},
-        {3, {X, y, W2, s, w, rate}, P + "argClass", "argument 4 (W1)"},
-        {3, {X, y, W2, W1, w, rate_int}, P + "argClass", "argument 6 (rate) must be a real double scalar, got int32"},
-        {3, {X, y, W2, W1, w, rate_c}, P + "argClass", "argument 6 (rate)"},
-        {3, {X, y, W2, W1, w, rate_empty}, P + "argSize", "argument 6 (rate) must be a real double scalar, got an empty array"},
-        {3, {X, y, W2, W1_cols, w, rate}, P + "argShape", "argument 4 (W1) needs 2 columns"},
-        {3, {X, y, W2_cols, W1, w, rate}, P + "argShape", "argument 3 (W2) needs 4 columns"},
-        {3, {X, y, W2_none, W1_cols, w, rate}, P + "argShape", "argument 4 (W1) needs 2 columns"},
-        {3, {X, y_short, W2, W1, w, rate}, P + "argSize", "argument 2 (y) needs at least 3 elements"},
-        {3, {X, y, W2, W1, w_short, rate}, P + "argSize", "argument 5 (w) needs at least 3 elements"},
-        {3, {X, y_late, W2, W1, w, rate}, P + "labelRange", "element 3 is 3"},
-        {3, {X, y_nan, W2, W1, w, rate}, P + "labelRange", "element 2 is nan"},
+    const std::vector<nt::Refusal> cases = {
+        {4, {X, y, W2, W1, w, rate}, "nargout", "returns at most 3 results, 4 requested"},
+        {3, {X, y, W2, W1, w}, "nargin", "needs 6 arguments (X, y, W2, W1, w, rate), got 5"},
+        {3, {s, y, W2, W1, w, rate}, "argClass", "argument 1 (X)"},
+        {3, {X, y, s, W1, w, rate}, "argClass", "argument 3 (W2)"},
+        {3, {X, y, W2, s, w, rate}, "argClass", "argument 4 (W1)"},
+        {3, {X, y, W2, W1, w, rate_int}, "argClass", "argument 6 (rate) must be a real double scalar, got int32"},
+        {3, {X, y, W2, W1, w, rate_c}, "argClass", "argument 6 (rate)"},
+        {3, {X, y, W2, W1, w, rate_empty}, "argSize", "argument 6 (rate) must be a real double scalar, got an empty array"},
+        {3, {X, y, W2, W1_cols, w, rate}, "argShape", "argument 4 (W1) needs 2 columns"},
+        {3, {X, y, W2_cols, W1, w, rate}, "argShape", "argument 3 (W2) needs 4 columns"},
+        {3, {X, y, W2_none, W1_cols, w, rate}, "argShape", "argument 4 (W1) needs 2 columns"},
+        {3, {X, y_short, W2, W1, w, rate}, "argSize", "argument 2 (y) needs at least 3 elements"},
+        {3, {X, y, W2, W1, w_short, rate}, "argSize", "argument 5 (w) needs at least 3 elements"},
+        {3, {X, y_late, W2, W1, w, rate}, "labelRange", "element 3 is 3"},
+        {3, {X, y_nan, W2, W1, w, rate}, "labelRange", "element 2 is nan"},
     };
-    nt::Array W2_before = W2.clone(), W1_before = W1.clone();
-    for (const Case& k : cases) {
-        long alive = nh_arrays_alive();
-        nt::Result r = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.id, k.id);
-        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
-        EXPECT_EQ(nh_arrays_alive(), alive);
-        EXPECT_TRUE(W2.sameAs(W2_before));
-        EXPECT_TRUE(W1.sameAs(W1_before));
-    }
+    nt::expect_refusals("perceptron_train", cases);
+    const std::vector<const mxArray*> valid = {X, y, W2, W1, w, rate};
+    nt::expect_shared_storage_refused("perceptron_train", 3, valid, {3, 4},
+                                      {"X", "y", "W2", "W1", "w", "rate"});
+    // labels that are the trained weights (once crashed the host: the update
+    // turned them into class numbers beyond K)
+    nt::Array X2 = nt::dmat(2, 2, {1, 3, 2, 4}), V2 = nt::dmat(2, 3, {1, 1, 1, 1, 1, 1});
+    nt::Array V1 = nt::dmat(3, 2, {.1, .1, .1, .1, .1, .1}), w2 = nt::drow({1, 1});
+    nt::expect_refusals("perceptron_train", {{3, {X2, V2, V2, V1, w2, rate}, "aliased",
+                                              "argument 3 (W2) shares storage with argument 2 (y)"}});
+    // arguments that are only read may share storage
+    nt::SharedCall read_only(valid, 5, 1, nt::Lay::same_start);
+    EXPECT_TRUE(m.callv(3, read_only.args).ok);
     // An empty W2 with samples: no class exists for any label.
     nt::Array W1_h0 = nt::dmat(0, 2), W2_k0 = nt::dmat(0, 0);
     nt::Result r = m.call(3, {X, y, W2_k0, W1_h0, w, rate});

@@ -1,8 +1,10 @@
 // projection_tree_eval through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -54,6 +56,28 @@ TEST(ProjectionTreeEval, WorkedThreeNodeTree)
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.out[0].dims(), (std::vector<size_t>{1, 3}));
     EXPECT_EQ(r.out[0].values(), (std::vector<double>{3, 2, 2}));
+    // Leaves may hold any value in (-1, 1): it truncates to 0.
+    nt::Array leafy = nt::dcol({1, -0.5, -0.999});
+    r = eval(leafy, thr, ch, X, dirs, mean);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.out[0].values(), (std::vector<double>{3, 2, 2}));
+    for (double root : {-0.5, -0.999, 0.999}) {
+        r = eval(nt::dcol({root, 2, 2}), thr, ch, X, dirs, mean);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.out[0].values(), (std::vector<double>{1, 1, 1})) << root;
+    }
+    // The projection is summed over i in increasing order: (1 + 1e16) - 1e16
+    // is 0 (left, leaf 2), the other way round 1 (right); nine samples, so
+    // that both the lanes and the single-sample path decide.
+    nt::Array X3 = nt::dmat(3, 9), d3 = nt::dmat(3, 1, {1, 1, 1}), m3 = nt::dcol({0, 0, 0});
+    for (size_t s = 0; s < 9; ++s) {
+        X3.pr()[3 * s] = 1;
+        X3.pr()[3 * s + 1] = 1e16;
+        X3.pr()[3 * s + 2] = -1e16;
+    }
+    r = eval(proj, nt::dcol({0.5, 0, 0}), ch, X3, d3, m3);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.out[0].values(), std::vector<double>(9, 2.0));
 }
 
 TEST(ProjectionTreeEval, SingleLeafAndNoSamples)
@@ -111,6 +135,31 @@ TEST(ProjectionTreeEval, AgreesWithTheDescentOnRandomTrees)
                 << "depth " << depth << " N " << N;
         }
     }
+    // A chain of 70 inner nodes, node n testing direction n (x(n) > 0: on to
+    // node n+1, else leaf 71; past node 70 leaf 72): paths that set more
+    // cache entries than the list of entries to reset holds. Samples of ones
+    // (leaf 72) alternate with samples whose last element is -1 (leaf 71),
+    // so a projection left over from the sample before sends one wrong.
+    const int chain = 70;
+    nt::Array proj = nt::dmat(chain + 2, 1), thr = nt::dmat(chain + 2, 1);
+    nt::Array ch = nt::dmat(chain + 2, 2), dirs = nt::dmat(chain, chain);
+    for (int n = 1; n <= chain; ++n) {
+        proj.pr()[n - 1] = n;
+        ch.pr()[n - 1] = chain + 1;
+        ch.pr()[n - 1 + chain + 2] = n < chain ? n + 1 : chain + 2;
+        dirs.pr()[(n - 1) + (n - 1) * chain] = 1;
+    }
+    for (size_t N : {size_t(2), size_t(16), size_t(19)}) {
+        nt::Array X = nt::dmat(chain, N), mean = nt::dmat(chain, 1);
+        for (size_t s = 0; s < N; ++s)
+            for (int i = 0; i < chain; ++i)
+                X.pr()[i + s * chain] = i == chain - 1 && (s / 8 + s) % 2 == 1 ? -1 : 1;
+        nt::Result r = eval(proj, thr, ch, X, dirs, mean);
+        ASSERT_TRUE(r.ok) << r.message;
+        const std::vector<double> want = reference(proj, thr, ch, X, dirs, mean);
+        EXPECT_EQ(r.out[0].values(), want) << "chain, N " << N;
+        EXPECT_NE(std::count(want.begin(), want.end(), double(chain + 1)), 0);
+    }
 }
 
 TEST(ProjectionTreeEval, NaNProjectionsGoLeft)
@@ -154,9 +203,8 @@ TEST(ProjectionTreeEval, RefusedInputCreatesNothing)
     nt::Array thr_short = nt::dcol({0, 0, 0, 0});
     nt::Array dirs_rows = nt::dmat(2, 2), mean_short = nt::dmat(2, 1), empty = nt::dmat(0, 1);
     nt::Array i32 = nt::make(mxINT32_CLASS, {5, 1});
-    struct Case { int nlhs; std::vector<const mxArray*> args; const char* id; const char* words; };
     const std::string p = "nanomex:projection_tree_eval:";
-    const Case cases[] = {
+    const std::vector<nt::Refusal> cases = {
         {1, {proj, thr, ch, X, dirs}, "nargin", "needs 6 arguments"},
         {2, {proj, thr, ch, X, dirs, mean}, "nargout", "at most 1 result"},
         {1, {i32, thr, ch, X, dirs, mean}, "argClass", "argument 1 (node_projection)"},
@@ -176,14 +224,7 @@ TEST(ProjectionTreeEval, RefusedInputCreatesNothing)
         {1, {proj, thr, ch, X, dirs, mean_short}, "argSize", "argument 6 (mean) needs at least 3"},
         {1, {empty, thr, ch, X, dirs, mean}, "argSize", "argument 1 (node_projection)"},
     };
-    for (const Case& k : cases) {
-        const long alive = nh_arrays_alive();
-        nt::Result res = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(res.ok);
-        EXPECT_EQ(res.id, p + k.id) << res.message;
-        EXPECT_NE(res.message.find(k.words), std::string::npos) << res.message;
-        EXPECT_EQ(nh_arrays_alive(), alive);
-    }
+    nt::expect_refusals("projection_tree_eval", cases);
     EXPECT_TRUE(m.call(1, {proj, thr, ch, X, dirs, mean}).ok);
 }
 

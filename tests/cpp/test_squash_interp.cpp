@@ -1,5 +1,6 @@
 // squash_interp and the tanh table, through the stand-in host.
 #include "harness.h"
+#include "refusals.h"
 #include "tanh_table.h"
 
 #include <gtest/gtest.h>
@@ -100,26 +101,17 @@ TEST(SquashInterp, RefusedInput)
     nt::Array sp = nt::sparse(2, 2);
     nt::Array huge = nt::make(mxDOUBLE_CLASS, {size_t(1) << 31, 0});
     nt::Array hugeN = nt::make(mxDOUBLE_CLASS, {0, size_t(1) << 31});
-    struct Case { int nlhs; std::vector<const mxArray*> args; const char* id; const char* words; };
-    const Case cases[] = {
-        {1, {}, "nanomex:squash_interp:nargin", "needs 1 argument (x), got 0"},
-        {2, {d}, "nanomex:squash_interp:nargout", "returns at most 1 result, 2 requested"},
-        {1, {s}, "nanomex:squash_interp:argClass", "argument 1 (x) must be a real full double array, got char"},
-        {1, {i}, "nanomex:squash_interp:argClass", "got int32"},
-        {1, {c}, "nanomex:squash_interp:argClass", "got complex double"},
-        {1, {sp}, "nanomex:squash_interp:argClass", "got a sparse array"},
-        {1, {huge}, "nanomex:squash_interp:argSize", "2^31 or more rows or columns"},
-        {1, {hugeN}, "nanomex:squash_interp:argSize", "2^31 or more rows or columns"},
+    const std::vector<nt::Refusal> cases = {
+        {1, {}, "nargin", "needs 1 argument (x), got 0"},
+        {2, {d}, "nargout", "returns at most 1 result, 2 requested"},
+        {1, {s}, "argClass", "argument 1 (x) must be a real full double array, got char"},
+        {1, {i}, "argClass", "got int32"},
+        {1, {c}, "argClass", "got complex double"},
+        {1, {sp}, "argClass", "got a sparse array"},
+        {1, {huge}, "argSize", "2^31 or more rows or columns"},
+        {1, {hugeN}, "argSize", "2^31 or more rows or columns"},
     };
-    for (const Case& k : cases) {
-        long alive = nh_arrays_alive();
-        nt::Result r = m.callv(k.nlhs, k.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.id, k.id);
-        EXPECT_NE(r.message.find(k.words), std::string::npos) << r.message;
-        EXPECT_EQ(r.message.rfind("squash_interp: ", 0), 0u) << r.message;
-        EXPECT_EQ(nh_arrays_alive(), alive);
-    }
+    nt::expect_refusals("squash_interp", cases);
     // Extra arguments are ignored.
     EXPECT_TRUE(m.call(1, {d, s}).ok);
 }

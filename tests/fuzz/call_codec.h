@@ -6,7 +6,10 @@
 //   per argument:
 //     kind    low 4 bits: 0-7 double, 8-10 int32, 11 single, 12 char,
 //             13 logical, 14 uint8, 15 double 0 x 0;
-//             0x10 complex (double), 0x20 sparse (double, 2-D), 0x40 three dimensions
+//             0x10 complex (double), 0x20 sparse (double, 2-D), 0x40 three dimensions;
+//             0x80..0x8F (not for the first argument): the same array as an
+//             earlier argument, the next byte % (its count) choosing which,
+//             as when a host passes one array's storage twice
 //     extents one byte each: < 128 -> b % 13; 128..251 -> 13 + (b - 128);
 //             >= 252 -> 2^31 - 1, 2^31, 2^31 + 1, 2^32 (only with an empty extent)
 //     values  double: < 24 a special value, 24..247 the integer b - 32,
@@ -51,6 +54,7 @@ class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : p_(data), n_(size) {}
     uint8_t byte() { return i_ < n_ ? p_[i_++] : 0; }
+    uint8_t peek() const { return i_ < n_ ? p_[i_] : 0; }
     void bytes(void* out, size_t k)
     {
         uint8_t* o = static_cast<uint8_t*>(out);
@@ -69,6 +73,15 @@ inline size_t extent(uint8_t b)
     if (b < 252) return 13 + (b - 128);
     static const size_t huge[4] = {2147483647u, 2147483648u, 2147483649u, 4294967296u};
     return sizeof(size_t) >= 8 ? huge[b - 252] : 2147483647u;
+}
+
+// Whether the next argument is an earlier one again (kinds 0x80..0x8F);
+// if so, consumes its bytes and returns which (0-based), else -1.
+inline int decode_shared(Reader& in, int earlier)
+{
+    if (earlier == 0 || (in.peek() & 0xF0) != 0x80) return -1;
+    in.byte();
+    return in.byte() % earlier;
 }
 
 inline mxArray* decode_array(Reader& in)
@@ -160,6 +173,13 @@ public:
     }
     Encoder& scalar(double x) { return doubles({1, 1}, {x}); }
     Encoder& setting(int32_t x) { return ints({1, 1}, {x}); }
+    // The same array as argument `earlier` (1-based).
+    Encoder& again(int earlier)
+    {
+        out_.push_back(0x80);
+        out_.push_back(static_cast<uint8_t>(earlier - 1));
+        return *this;
+    }
 
     std::string bytes() const { return std::string(out_.begin(), out_.end()); }
 

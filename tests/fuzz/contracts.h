@@ -1,8 +1,11 @@
 // What each module may change in its arguments when a call succeeds, and
-// what it must return. A module not listed here may change nothing.
+// what it must return. The arguments a module writes come from the registry
+// of valid calls (tests/calls.def); outside them nothing may change, and
+// inside them the module's own contract below says where.
 #ifndef NANOMEX_FUZZ_CONTRACTS_H
 #define NANOMEX_FUZZ_CONTRACTS_H
 
+#include "calls.h"
 #include "nanohost.h"
 
 #include <cstdint>
@@ -60,12 +63,22 @@ inline bool changed_only_in(const Copy& was, const mxArray* now, size_t r, size_
     return true;
 }
 
+// The arguments the module's registered calls write (none for a module
+// without calls: its fuzzer then has no seeds, and run-fuzz.sh says so).
+inline std::vector<size_t> written(const std::string& m)
+{
+    const std::vector<calls::Call> c = calls::of(m);
+    return c.empty() ? std::vector<size_t>() : calls::writes(c[0]);
+}
+
 inline const char* others_unchanged(const std::vector<Copy>& before, const std::vector<mxArray*>& args,
                                     std::vector<size_t> may_change)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         bool allowed = false;
-        for (size_t m : may_change) allowed = allowed || m == i + 1;
+        // an argument after those the module reads may be a written one again
+        for (size_t m : may_change)
+            allowed = allowed || m == i + 1 || (m <= args.size() && args[m - 1] == args[i]);
         if (!allowed && !same(before[i], args[i])) return "an argument that is only read changed";
     }
     return nullptr;
@@ -100,7 +113,7 @@ inline const char* check_success(const std::string& m, const std::vector<Copy>& 
         Patch p = patch(b);
         if (!changed_only_in(b[1], a[1], p.L, p.copies ? p.H * p.W : 0))
             return "patches changed outside rows 1..L of columns 1..H*W";
-        return others_unchanged(b, a, {2});
+        return others_unchanged(b, a, written(m));
     }
     if (m == "patch_gather_column") {
         Patch p = patch(b);
@@ -108,7 +121,7 @@ inline const char* check_success(const std::string& m, const std::vector<Copy>& 
         p.L = p.copies ? p.C * (2 * p.r + 1) * (2 * p.r + 1) : 0;
         if (!changed_only_in(b[1], a[1], p.L, p.copies ? p.H : 0))
             return "patches changed outside rows 1..L of columns 1..H";
-        return others_unchanged(b, a, {2});
+        return others_unchanged(b, a, written(m));
     }
     if (m == "patch_gather_column_subsampled") {
         Patch p = patch(b);
@@ -117,13 +130,13 @@ inline const char* check_success(const std::string& m, const std::vector<Copy>& 
         const long long n = copies ? (2 * p.r) / s + 1 : 0;
         if (!changed_only_in(b[1], a[1], copies ? p.C * n * n : 0, copies ? p.H : 0))
             return "patches changed outside rows 1..Ls of columns 1..H";
-        return others_unchanged(b, a, {2});
+        return others_unchanged(b, a, written(m));
     }
     if (m == "patch_project") {
         Patch p = patch(b);
         if (!changed_only_in(b[1], a[1], p.copies ? rows(b[6]) : 0, p.copies ? p.H * p.W : 0))
             return "coefficients changed outside rows 1..K of columns 1..H*W";
-        return others_unchanged(b, a, {2});
+        return others_unchanged(b, a, written(m));
     }
     if (m == "column_swap") {
         // the exchanges replayed on the copy must give exactly the result
@@ -138,10 +151,9 @@ inline const char* check_success(const std::string& m, const std::vector<Copy>& 
                     std::swap(want.re[8 * (i + c * M) + k], want.re[8 * (i + o * M) + k]);
         }
         if (!same(want, a[0])) return "the matrix is not the sequence of exchanges applied";
-        return others_unchanged(b, a, {1});
+        return others_unchanged(b, a, written(m));
     }
-    if (m == "perceptron_train") return others_unchanged(b, a, {3, 4});
-    return others_unchanged(b, a, {});
+    return others_unchanged(b, a, written(m));
 }
 
 } // namespace contracts

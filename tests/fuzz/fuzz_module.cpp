@@ -72,13 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long alive = nh_arrays_alive();
 
     std::vector<mxArray*> args;
+    std::vector<bool> owned;   // false: an earlier argument passed again
     for (int i = 0; i < nrhs; ++i) {
-        mxArray* a = fuzzcall::decode_array(in);
+        const int again = fuzzcall::decode_shared(in, i);
+        mxArray* a = again >= 0 ? args[static_cast<size_t>(again)] : fuzzcall::decode_array(in);
         if (!a) finding("the host could not make an argument");
         args.push_back(a);
+        owned.push_back(again < 0);
     }
+    auto destroy_args = [&] {
+        for (size_t i = 0; i < args.size(); ++i)
+            if (owned[i]) mxDestroyArray(args[i]);
+    };
     if (contracts::too_much_work(FUZZ_MODULE_NAME, args)) {
-        for (mxArray* a : args) mxDestroyArray(a);
+        destroy_args();
         return 0;
     }
     std::vector<contracts::Copy> before;
@@ -98,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (why) finding("after a successful call:", why);
     }
     for (mxArray* a : plhs) mxDestroyArray(a);
-    for (mxArray* a : args) mxDestroyArray(a);
+    destroy_args();
     if (nh_arrays_alive() != alive) finding("host arrays leaked");
     return 0;
 }

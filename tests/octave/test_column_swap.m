@@ -25,11 +25,7 @@
 
 %!test
 %! A = zeros (3, 3); A(:) = 1:9;
-%! try
-%!   column_swap (A, int32 ([2 3 4]));
-%! catch err
-%!   assert (err.identifier, "nanomex:column_swap:indexRange");
-%! end
+%! expect_error ("nanomex:column_swap:indexRange", @() column_swap (A, int32 ([2 3 4])));
 %! assert (A, reshape (1:9, 3, 3));
 
 %!error id=nanomex:column_swap:argClass column_swap (zeros (2), [2 1])

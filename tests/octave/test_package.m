@@ -24,9 +24,13 @@
 %!   fprintf (fid, "  assert (strcmp (fileparts (which (n)), archdir));\n");
 %!   fprintf (fid, "  assert (! isempty (strfind (evalc (['help ' n]), 'Errors')));\n");
 %!   fprintf (fid, "  printf ('ok %%s\\n', n); end\n");
+%!   fprintf (fid, "assert (column_swap_fresh ([1 2], int32 ([2 2])), [2 1]);\n");
+%!   fprintf (fid, "assert (exist (fullfile (fileparts (which ('nanomex_demo')), 'demo', 'demo_load.m'), 'file') == 2);\n");
+%!   fprintf (fid, "printf ('ok companions\\n');\n");
 %!   fclose (fid);
-%!   [status, out] = system (sprintf ("cd '%s' && octave-cli --no-gui --norc --quiet check.m 2>&1", tmp));
+%!   [status, out] = system (sprintf ("cd '%s' && octave-cli --no-gui --norc --quiet --no-history check.m 2>&1", tmp));
 %!   assert (status, 0, out);
+%!   assert (! isempty (strfind (out, "ok companions")), out);
 %!   srcs = dir (fullfile (root, "modules", "*.cpp"));
 %!   for s = srcs'
 %!     assert (! isempty (strfind (out, ["ok " s.name(1:end-4)])), out);

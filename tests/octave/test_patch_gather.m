@@ -48,12 +48,20 @@
 %!test
 %! % a refused call leaves the array as it was
 %! P = 7 * ones (17, 6);
-%! try
-%!   patch_gather (zeros (5, 4, 2), P, int32 (1), int32 (3), int32 (2), int32 (2));
-%! catch err
-%!   assert (err.identifier, "nanomex:patch_gather:argShape");
-%! end
+%! expect_error ("nanomex:patch_gather:argShape", ...
+%!               @() patch_gather (zeros (5, 4, 2), P, int32 (1), int32 (3), int32 (2), int32 (2)));
 %! assert (P, 7 * ones (17, 6));
+
+%!test
+%! % patches sharing storage with the image (one array, or one assigned to
+%! % the other): refused before anything is written
+%! P = zeros (9, 1) + (1:9)'; img = P;
+%! for call = {@() patch_gather (P, P, int32 (0), int32 (1), int32 (1), int32 (1)), ...
+%!             @() patch_gather (img, P, int32 (0), int32 (1), int32 (1), int32 (1))}
+%!   expect_error ("nanomex:patch_gather:aliased", call{1}, ...
+%!                 "argument 2 \\(patches\\) shares storage with argument 1 \\(image\\).*zeros");
+%! end
+%! assert (P, (1:9)');
 
 %!error id=nanomex:patch_gather:argClass patch_gather (zeros (5, 4, 2), zeros (18, 6), 1, int32 (3), int32 (2), int32 (2))
 %!error <argument 3 \(radius\) must be an int32 scalar, got double> patch_gather (zeros (5, 4, 2), zeros (18, 6), 1, int32 (3), int32 (2), int32 (2))

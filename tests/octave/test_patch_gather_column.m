@@ -33,13 +33,18 @@
 
 %!test
 %! P = 7 * ones (18, 3);
-%! try
-%!   patch_gather_column (zeros (5, 4, 2), P, int32 (1), int32 (3), int32 (2), int32 (2), int32 (3));
-%! catch err
-%!   assert (err.identifier, "nanomex:patch_gather_column:setting");
-%!   assert (strfind (err.message, "argument 7 (column) must lie in 1..2"));
-%! end
+%! expect_error ("nanomex:patch_gather_column:setting", ...
+%!               @() patch_gather_column (zeros (5, 4, 2), P, int32 (1), int32 (3), int32 (2), int32 (2), int32 (3)), ...
+%!               "argument 7 \\(column\\) must lie in 1..2");
 %! assert (P, 7 * ones (18, 3));
+
+%!test
+%! % patches sharing storage with the image: refused, nothing written
+%! P = zeros (9, 3) + 1; img = P;
+%! expect_error ("nanomex:patch_gather_column:aliased", ...
+%!               @() patch_gather_column (img, P, int32 (0), int32 (3), int32 (1), int32 (1), int32 (1)), ...
+%!               "argument 2 \\(patches\\) shares storage with argument 1 \\(image\\)");
+%! assert (P, ones (9, 3));
 
 %!error id=nanomex:patch_gather_column:setting patch_gather_column (zeros (5, 4, 2), zeros (18, 3), int32 (1), int32 (3), int32 (2), int32 (2), int32 (0))
 %!error id=nanomex:patch_gather_column:argClass patch_gather_column (zeros (5, 4, 2), zeros (18, 3), int32 (1), int32 (3), int32 (2), int32 (2), 1)

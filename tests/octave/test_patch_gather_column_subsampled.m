@@ -43,3 +43,11 @@
 %!error <argument 8 \(step\) must be at least 1, got 0> patch_gather_column_subsampled (zeros (6), zeros (9, 2), int32 (2), int32 (2), int32 (2), int32 (1), int32 (1), int32 (0))
 %!error id=nanomex:patch_gather_column_subsampled:argClass patch_gather_column_subsampled (zeros (6), zeros (9, 2), int32 (2), int32 (2), int32 (2), int32 (1), int32 (1), 2)
 %!error id=nanomex:patch_gather_column_subsampled:argShape patch_gather_column_subsampled (zeros (6), zeros (8, 2), int32 (2), int32 (2), int32 (2), int32 (1), int32 (1), int32 (2))
+
+%!test
+%! % patches sharing storage with the image: refused, nothing written
+%! P = zeros (9, 3) + 1; img = P;
+%! expect_error ("nanomex:patch_gather_column_subsampled:aliased", ...
+%!               @() patch_gather_column_subsampled (img, P, int32 (0), int32 (3), int32 (1), int32 (1), int32 (1), int32 (1)), ...
+%!               "argument 2 \\(patches\\) shares storage with argument 1 \\(image\\)");
+%! assert (P, ones (9, 3));

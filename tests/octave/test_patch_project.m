@@ -53,3 +53,22 @@
 %!error id=nanomex:patch_project:argShape patch_project (zeros (3), zeros (2, 1), int32 (1), int32 (1), int32 (1), int32 (1), zeros (3, 9), zeros (9, 1))
 %!error id=nanomex:patch_project:argSize patch_project (zeros (3), zeros (2, 1), int32 (1), int32 (1), int32 (1), int32 (1), zeros (2, 9), zeros (8, 1))
 %!error id=nanomex:patch_project:argClass patch_project (zeros (3), zeros (2, 1), 1, int32 (1), int32 (1), int32 (1), zeros (2, 9), zeros (9, 1))
+
+%!test
+%! % the coefficients sharing storage with the image, the basis or the mean
+%! % (by assignment): refused before anything is added; the arrays only
+%! % read may share with each other
+%! r = int32 (0); one = int32 (1);
+%! Q = zeros (1, 1) + 2;
+%! names = {"image", "", "", "", "", "", "basis", "mean"};
+%! for o = [1 7 8]
+%!   args = {3, Q, r, one, one, one, 1, 0.5};
+%!   args{o} = Q;   % shares Q's storage
+%!   expect_error ("nanomex:patch_project:aliased", @() patch_project (args{:}), ...
+%!                 sprintf ("argument 2 \\(coefficients\\) shares storage with argument %d \\(%s\\)", ...
+%!                          o, names{o}));
+%!   assert (Q, 2);
+%! end
+%! B = zeros (1, 1) + 1;
+%! patch_project (B, Q, r, one, one, one, B, B);
+%! assert (Q, 2);   % 2 + 1*(1 - 1)

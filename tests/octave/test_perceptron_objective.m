@@ -90,8 +90,16 @@
 %!test
 %! % refused input leaves every argument as it was
 %! Xc = X + 0; W2c = W2 + 0; W1c = W1 + 0;
-%! try, perceptron_objective (Xc, [y(1:39), 5], W2c, W1c, w); catch, end
+%! expect_error ("nanomex:perceptron_objective:labelRange", ...
+%!               @() perceptron_objective (Xc, [y(1:39), 5], W2c, W1c, w));
 %! assert (isequal (Xc, X) && isequal (W2c, W2) && isequal (W1c, W1));
+
+%!test
+%! % nothing is written in place: any arguments may share storage
+%! A = zeros (2, 2) + [1 2; 0.5 -1]; B = A;
+%! [f, dW2, dW1] = perceptron_objective (A, [1 1], B, A, [1 1]);
+%! [g, e2, e1] = perceptron_objective (A, [1 1], A + 0, A + 0, [1 1]);
+%! assert ([f; dW2(:); dW1(:)], [g; e2(:); e1(:)]);
 
 %!error id=nanomex:perceptron_objective:nargin perceptron_objective (1, 1, 1, 1)
 %!error id=nanomex:perceptron_objective:nargout [a, b, c, d] = perceptron_objective (1, 1, 1, 1, 1)

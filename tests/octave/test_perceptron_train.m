@@ -76,15 +76,43 @@
 %! bad = {{X, [1 2 3], W2, W1, [1 1 1], 0.1}, {X, [1 2 NaN], W2, W1, [1 1 1], 0.1}, ...
 %!        {X, [1 2 2], W2, W1, [1 1], 0.1}, {X, [1 2 2], W2, W1, [1 1 1], int32(1)}, ...
 %!        {X, [1 2 2], W2, W1, [1 1 1], []}, {ones(3, 3), [1 2 2], W2, W1, [1 1 1], 0.1}};
+%! why = {"labelRange", "labelRange", "argSize", "argClass", "argSize", "argShape"};
 %! for k = 1:numel (bad)
-%!   try
-%!     perceptron_train (bad{k}{:});
-%!     error ("accepted");
-%!   catch err
-%!     assert (strncmp (err.identifier, "nanomex:perceptron_train:", 25), err.identifier);
-%!   end
+%!   expect_error (["nanomex:perceptron_train:" why{k}], @() perceptron_train (bad{k}{:}));
 %!   assert (W2, V2); assert (W1, V1);
 %! end
+
+%!test
+%! % the labels sharing the trained weights' storage (this crashed Octave:
+%! % the first update turned them into class numbers beyond K)
+%! W2 = zeros (2, 3) + 1; W1 = zeros (3, 2) + 0.1;
+%! expect_error ("nanomex:perceptron_train:aliased", ...
+%!               @() perceptron_train ([1 2; 3 4], W2, W2, W1, [1 1], 0.1), ...
+%!               "argument 3 \\(W2\\) shares storage with argument 2 \\(y\\)");
+%! assert (W2, ones (2, 3)); assert (W1, 0.1 * ones (3, 2));
+
+%!test
+%! % every pair of a trained weight matrix and another argument, sharing
+%! % storage by assignment (B = A): refused, nothing changed. The smallest
+%! % network has one of everything, so that any array fits any role.
+%! names = {"X", "y", "W2", "W1", "w", "rate"};
+%! for wr = 3:4
+%!   for o = setdiff (1:6, wr)
+%!     args = {1, 1, 0.5, 0.25, 1, 0.1};
+%!     args{wr} = zeros (1, 1) + args{wr};
+%!     args{o} = args{wr};   % shares its storage
+%!     [a, b] = deal (min (wr, o), max (wr, o));
+%!     if (! any ([a b] == 3) || ! any ([a b] == 4)), [a, b] = deal (wr, o); end
+%!     expect_error ("nanomex:perceptron_train:aliased", @() perceptron_train (args{:}), ...
+%!                   sprintf ("argument %d \\(%s\\) shares storage with argument %d \\(%s\\)", ...
+%!                            a, names{a}, b, names{b}));
+%!     assert (args{wr}, [0.5 0.25](wr - 2));
+%!   end
+%! end
+%! % arguments that are only read may share
+%! X = zeros (1, 1) + 1; W2 = zeros (2, 1) + [0.5; -0.5]; W1 = zeros (1, 1) + 0.3;
+%! f = perceptron_train (X, 2, W2, W1, X, 0.1);
+%! assert (f, -0.849433068, 1e-9);
 
 %!error id=nanomex:perceptron_train:nargin perceptron_train (1, 1, 1, 1, 1)
 %!error id=nanomex:perceptron_train:nargout [a, b, c, d] = perceptron_train (1, 1, 1, 1, 1, 1)

@@ -39,11 +39,7 @@
 
 %!test
 %! % Octave is still alive and the module still works after the errors
-%! try
-%!   squash_interp ({});
-%! catch err
-%!   assert (err.identifier, "nanomex:squash_interp:argClass");
-%! end
+%! expect_error ("nanomex:squash_interp:argClass", @() squash_interp ({}));
 %! assert (squash_interp (0), 0);
 
 %!test
