@@ -8,7 +8,7 @@
 //   h_j = 1/(e + 1) - 0.5;  slope_j = (e/(e + 1))/(e + 1)  (0 where e overflows)
 //   p = softmax(W2*h);  f += ln(p_c)*w(t)
 //   dW2 += w(t)*(onehot(c) - p)*h'
-//   dW1 += ((W2'*(onehot(c) - p))*w(t) .* slope)*X(:,t)'
+//   dW1 += ((W2'*(onehot(c) - p))*w(t) .* slope)*X(:,t)'  (0 where slope is 0)
 //
 // The weights are fixed for the whole call, so the samples are taken in
 // blocks: the hidden pre-activations of a block are one matrix product, and
@@ -100,7 +100,12 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
                     const double* w2 = P.W2 + static_cast<std::ptrdiff_t>(j) * K;
                     double back = 0.0;
                     for (int k = 0; k < K; ++k) back = w2[k] * P.delta[k] + back;
-                    g[j] = (back * wt) * P.slope[j];
+                    // A slope of 0 (a saturated unit) gives 0 whatever
+                    // back is, also where W2'*delta lies beyond the double
+                    // range (Inf*0 would be NaN); elsewhere the product
+                    // is +-0 then, and adding +-0 leaves every element
+                    // of dW1 as it is, so this changes no other bit.
+                    g[j] = P.slope[j] == 0.0 ? 0.0 : (back * wt) * P.slope[j];
                 }
             }
         }

@@ -320,6 +320,32 @@ TEST(PerceptronObjective, ExtremeActivationsStayFinite)
     }
 }
 
+// Pre-activations and scores that overflow to +-Inf: x = (1e308, 1e308) and
+// W1 all ones give a = +Inf (h = 0.5, slope 0) in both hidden units, and W2
+// rows of +-1.5e308 give scores of +-Inf. The probabilities are the softmax
+// limit (shared by the classes at +Inf), and the hidden error, W2'*delta
+// itself beyond the double range, meets a slope of 0: dW1 is 0, not NaN.
+TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
+{
+    const double inf = std::numeric_limits<double>::infinity(), b = 1.5e308;
+    struct Case { Vec W2; double label, f; Vec dW2; };
+    const Case cases[] = {
+        {{b, -b, b, -b}, 1, 0.0, {0, 0, 0, 0}},
+        {{b, -b, b, -b}, 2, -inf, {-0.5, 0.5, -0.5, 0.5}},
+        {{-b, b, -b, b}, 2, 0.0, {0, 0, 0, 0}},
+        {{b, b, b, b}, 1, std::log(0.5), {0.25, -0.25, 0.25, -0.25}},
+    };
+    for (const Case& k : cases) {
+        Net n{2, 2, 2, 1, {1e308, 1e308}, {k.label}, k.W2, {1, 1, 1, 1}, {1.0}};
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        SCOPED_TRACE(testing::Message() << k.W2[0] << " " << k.label);
+        EXPECT_EQ(r.out[0][0], k.f);
+        EXPECT_EQ(r.out[1].values(), k.dW2);
+        EXPECT_EQ(r.out[2].values(), (Vec{0, 0, 0, 0}));
+    }
+}
+
 TEST(PerceptronObjective, OnlyTheRequestedResults)
 {
     Net n = random_net(5, 3, 4, 7, 41);
