@@ -11,8 +11,9 @@
 // innermost loop is still the one over b, so every coefficient sees exactly
 // the same operations in the same order as one position at a time.
 //
-// Scratch: the patches of one block (32*L doubles) and at most 3 padded
-// basis columns; independent of the number of positions.
+// Scratch: the centred patches of one block (L doubles per position, at most
+// 32 positions, never more than there are) and at most 3 padded basis
+// columns (K rounded up to 4 each); independent of the image size.
 #include "dense_kernels.h"
 #include "gateway.h"
 #include "patch_geometry.h"
@@ -76,7 +77,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const std::ptrdiff_t L = s.L, K = basis.M, Nb = basis.N, Mc = coefficients.M;
         if (!positions || K == 0) return;   // nothing to add: no scratch either
         // The centred patches of one block of positions, one per column.
-        nanoMat<double> d(static_cast<int>(L), block_positions);
+        const std::ptrdiff_t total = s.positions;
+        nanoMat<double> d(static_cast<int>(L),
+                          static_cast<int>(total < block_positions ? total : block_positions));
         // The basis is read in place, a whole vector of rows at a time; only
         // its last columns (at most 3, when K is not a multiple of 4) are read
         // from a zero-padded copy, so that no read passes its end.
@@ -87,7 +90,6 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         // The plane size saturates: with no planes (C = 0) a bordered plane
         // may exceed every integer type, and it is then never used.
         const std::ptrdiff_t H = s.H, Hp = s.Hp, plane = patch::product(s.Hp, s.Wp), side = s.side;
-        const std::ptrdiff_t total = s.positions;
         const double* mu = mean.data;
         std::ptrdiff_t y = 0, x = 0;
         for (std::ptrdiff_t k0 = 0; k0 < total; k0 += block_positions) {

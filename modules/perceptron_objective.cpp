@@ -27,7 +27,8 @@
 
 namespace {
 
-const int block_samples = 128;   // samples per block, at most
+const int block_samples = 128;          // samples per block, at most
+const long long block_hidden = 65536;   // pre-activations per block, at most (unless one sample needs more)
 const int block_inputs = 256;    // inputs per pass of the hidden product
 
 struct Problem {
@@ -141,13 +142,18 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         if (g.wants(3)) plhs[2] = create_double(H, D);
         if (S == 0) return;
 
-        // Scratch, independent of D and S: per block of nb <= 128 samples the
-        // pre-activations and, for dW1, the hidden errors (Hp*nb each); five
-        // vectors of H or K; dW2 transposed (H*K, for dW2 only); at most 3
-        // padded columns of W1 (Hp each). W1 is read in place and dW1 is
-        // accumulated straight into the result.
+        // Scratch, independent of D and S: per block of nb samples the
+        // pre-activations and, for dW1, the hidden errors (Hp*nb each, nb <=
+        // 128 and Hp*nb <= 65536 unless nb = 1); five vectors of H or K; dW2
+        // transposed (H*K, for dW2 only); at most 3 padded columns of W1 (Hp
+        // each). W1 is read in place and dW1 is accumulated straight into the
+        // result, so nothing of the size of W1 is made.
         const int Hp = padded_to_4(H);
-        const int nb = S < block_samples ? S : block_samples;
+        long long nbl = block_hidden / (Hp > 0 ? Hp : 1);
+        if (nbl > block_samples) nbl = block_samples;
+        if (nbl < 1) nbl = 1;
+        if (nbl > S) nbl = S;
+        const int nb = static_cast<int>(nbl);
         nanoMat<double> A(Hp, nb, 0.0);
         nanoMat<double> G(g.wants(3) ? Hp : 0, g.wants(3) ? nb : 0, 0.0);
         nanoMat<double> h(H, 1, 0.0);

@@ -185,7 +185,11 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
 
         plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
-        // The steps live in the results when asked for, in temporaries otherwise.
+        // The steps live in the results when asked for, in temporaries otherwise
+        // (each sample's step starts from the previous one times 0.0, so an
+        // infinite or NaN step element carries over). Scratch, independent of
+        // S: those temporaries (at most K*H + H*D, the size of the weights),
+        // seven vectors of H or K and the 2001-entry table.
         if (g.wants(2)) plhs[1] = create_double(K, H);
         if (g.wants(3)) plhs[2] = create_double(H, X.M);
         nanoMat<double> dW2tmp(g.wants(2) ? 0 : K, g.wants(2) ? 0 : H, 0.0);
