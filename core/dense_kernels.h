@@ -178,6 +178,112 @@ __attribute__((always_inline)) inline void product_acc(std::ptrdiff_t rows, std:
     }
 }
 
+// ---- products over packed rows ------------------------------------------
+//
+// A matrix of `rows` rows and n columns packed in groups of 8 rows: group g
+// (rows 8g .. 8g + 7) starts at Ap + g*gs, and its column q is the 8 doubles
+// at Ap + g*gs + 8q, zeros past the last row. Each step of a product then
+// reads one contiguous stretch of A, and the tiles need no partial loads.
+
+// Packs A (column q at A + q*lda) into Ap as above, groups gs apart (gs >= 8*n).
+inline void pack_rows(const double* A, std::ptrdiff_t lda, std::ptrdiff_t rows, std::ptrdiff_t n,
+                      double* Ap, std::ptrdiff_t gs)
+{
+    for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += 8) {
+        double* g = Ap + (r0 / 8) * gs;
+        const std::ptrdiff_t nr = rows - r0 < 8 ? rows - r0 : 8;
+        for (std::ptrdiff_t q = 0; q < n; ++q) {
+            const double* a = A + r0 + q * lda;
+            for (std::ptrdiff_t r = 0; r < 8; ++r) g[8 * q + r] = r < nr ? a[r] : 0.0;
+        }
+    }
+}
+
+// C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the 8
+// rows of one packed group (of which the first crows are stored) and NR
+// columns i; B(q, i) = B[q*bq + i*bi].
+template <int NR>
+__attribute__((always_inline)) inline void tile_packed(const double* Ap, int crows, const double* B,
+                                                       std::ptrdiff_t bq, std::ptrdiff_t bi,
+                                                       double* C, std::ptrdiff_t ldc,
+                                                       std::ptrdiff_t n)
+{
+    double part[8 * NR];
+    const double* Cl = C;
+    std::ptrdiff_t ldl = ldc;
+    if (crows < 8) {   // the last rows: through a local copy, so acc stays in registers
+        for (int i = 0; i < NR; ++i)
+            for (int r = 0; r < 8; ++r) part[r + 8 * i] = r < crows ? C[r + i * ldc] : 0.0;
+        Cl = part;
+        ldl = 8;
+    }
+    v4d acc[NR][2];
+#pragma GCC unroll 8
+    for (int i = 0; i < NR; ++i) {
+        acc[i][0] = NANOMEX_LOAD4(Cl + i * ldl);
+        acc[i][1] = NANOMEX_LOAD4(Cl + i * ldl + 4);
+    }
+    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += 8, B += bq) {
+        const v4d a0 = NANOMEX_LOAD4(Ap), a1 = NANOMEX_LOAD4(Ap + 4);
+#pragma GCC unroll 8
+        for (int i = 0; i < NR; ++i) {
+            const double bs = B[i * bi];
+            const v4d bb = NANOMEX_SPLAT4(bs);
+            acc[i][0] = a0 * bb + acc[i][0];
+            acc[i][1] = a1 * bb + acc[i][1];
+        }
+    }
+    double* Cs = crows < 8 ? part : C;
+#pragma GCC unroll 8
+    for (int i = 0; i < NR; ++i) {
+        NANOMEX_STORE4(Cs + i * ldl, acc[i][0]);
+        NANOMEX_STORE4(Cs + i * ldl + 4, acc[i][1]);
+    }
+    if (crows < 8)
+        for (int i = 0; i < NR; ++i)
+            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + 8 * i];
+}
+
+// C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
+// for every row r < rows of the packed A (groups gs apart) and column i <
+// cols; B(q, i) = B[q*bq + i*bi], C(r, i) = C[r + i*ldc]. With bbuf (6*n
+// doubles), each group of 6 columns of B is first copied into it, so that
+// the tiles of every row group read B contiguously.
+__attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, std::ptrdiff_t cols,
+                                                          std::ptrdiff_t n, const double* Ap,
+                                                          std::ptrdiff_t gs, const double* B,
+                                                          std::ptrdiff_t bq, std::ptrdiff_t bi,
+                                                          double* C, std::ptrdiff_t ldc,
+                                                          double* bbuf)
+{
+    const int NR = 6;
+    for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += NR) {
+        const int nr = cols - i0 < NR ? static_cast<int>(cols - i0) : NR;
+        const double* Bi = B + i0 * bi;
+        std::ptrdiff_t tq = bq, ti = bi;
+        if (bbuf) {
+            for (std::ptrdiff_t q = 0; q < n; ++q)
+                for (int i = 0; i < NR; ++i) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
+            Bi = bbuf;
+            tq = NR;
+            ti = 1;
+        }
+        double* Ci = C + i0 * ldc;
+        for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += 8) {
+            const int cr = rows - r0 < 8 ? static_cast<int>(rows - r0) : 8;
+            const double* Ag = Ap + (r0 / 8) * gs;
+            switch (nr) {
+            case 6: tile_packed<6>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 5: tile_packed<5>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 4: tile_packed<4>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 3: tile_packed<3>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 2: tile_packed<2>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            default: tile_packed<1>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            }
+        }
+    }
+}
+
 // y[e] <- y[e] - a*x[e] for e = 0 .. n-1 (the product a*x[e], then the difference).
 __attribute__((always_inline)) inline void sub_scaled(double* y, double a, const double* x,
                                                       std::ptrdiff_t n)

@@ -25,7 +25,7 @@ namespace {
 
 using simd::v4d;
 
-const int block_samples = 128;          // samples per block, at most
+const int block_samples = 64;          // samples per block, at most
 const long long block_scores = 65536;   // score entries per block, at most
 
 struct Problem {

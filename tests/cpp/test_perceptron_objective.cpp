@@ -127,10 +127,13 @@ double max_abs(const nt::Array& a)
 TEST(PerceptronObjective, SameBitsAsThePlainLoops)
 {
     // Shapes across the block sizes of the sample and input loops, hidden
-    // counts that are not multiples of four, and degenerate sizes.
+    // counts that are not multiples of four or eight, and degenerate sizes.
     struct Shape { int D, H, K, S; };
     const Shape shapes[] = {{5, 3, 4, 7},  {300, 13, 10, 300}, {1, 1, 1, 1},  {0, 2, 3, 4},
-                            {4, 0, 3, 5},  {17, 9, 2, 129},    {3, 4, 5, 0},  {257, 6, 7, 3}};
+                            {4, 0, 3, 5},  {17, 9, 2, 129},    {3, 4, 5, 0},  {257, 6, 7, 3},
+                            // more classes than one tile holds; so many hidden
+                            // units that a block holds fewer samples
+                            {40, 21, 13, 70}, {20, 600, 3, 130}};
     unsigned seed = 1;
     for (const Shape& sh : shapes) {
         Net n = random_net(sh.D, sh.H, sh.K, sh.S, seed++);
