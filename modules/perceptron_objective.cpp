@@ -29,7 +29,7 @@ namespace {
 
 using simd::v4d;
 
-const int block_samples = 128;          // samples per block, at most
+const int block_samples = 256;          // samples per block, at most
 const long long block_hidden = 65536;   // hidden units times samples per block, at most
                                         // (unless one sample needs more)
 const int block_inputs = 256;           // inputs per stretch of the hidden product
@@ -43,7 +43,7 @@ struct Problem {
     dense::Panel W2;    // K x H, read in place
     dense::Panel W2T;   // H x K: W2 transposed, for the hidden errors
     double* W1s;        // W1's rows packed in groups of 8, for one stretch of nmmax inputs
-    double* bbuf;       // 6*max(nbmax, nmmax): six columns of X at a time
+    double* bbuf;       // 6*nbmax: six rows of X at a time, for the hidden gradient
     double* A;          // Hp x nbmax: hidden pre-activations, then activations h
     double* Sl;         // Hp x nbmax: slopes
     double* Sc;         // Kp x nbmax: scores
@@ -77,7 +77,7 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         for (int m0 = 0; m0 < D; m0 += P.nmmax) {
             const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
             dense::pack_rows(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
-            dense::product_packed(H, nb, nm, P.W1s, 8 * nm, Xb + m0, 1, D, P.A, Hp, P.bbuf);
+            dense::product_packed(H, nb, nm, P.W1s, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
         }
 
         // Activations and slopes: the exponentials one by one, the rest a
@@ -169,11 +169,11 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         if (S == 0) return;
 
         // Scratch, independent of D and S: per block of nb samples (nb <=
-        // 128, H*nb <= 65536 unless nb = 1) the activations, slopes, errors
+        // 256, H*nb <= 65536 unless nb = 1) the activations, slopes, errors
         // carried back and hidden errors ((H + 7)*nb each) and the scores
         // and output errors (K + 3)*nb each); W1's rows packed for one
-        // stretch of at most 256 inputs ((H + 7)*256); six columns of X
-        // (6*256); W2 transposed (H*K) and at most 3 padded columns of W2;
+        // stretch of at most 256 inputs ((H + 7)*256); six inputs of the
+        // block's samples (6*nb); W2 transposed (H*K) and at most 3 padded columns of W2;
         // dW2 transposed (H*K, for dW2 only). dW1 is accumulated straight
         // into the result: nothing of the size of W1 is made.
         const int Hp = padded_to_4(H), Kp = padded_to_4(K);
@@ -183,10 +183,12 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         if (nbl < 1) nbl = 1;
         if (nbl > S) nbl = S;
         const int nb = static_cast<int>(nbl);
-        const int nm = D < block_inputs ? D : block_inputs;
+        // Stretches of equal length, at most block_inputs each.
+        const int nm = D == 0 ? 0 : (D + (D + block_inputs - 1) / block_inputs - 1) /
+                                        ((D + block_inputs - 1) / block_inputs);
         const bool grad1 = g.wants(3) && H > 0;
         nanoMat<double> W1s(H8, nm);
-        nanoMat<double> bbuf(6, nb > nm ? nb : nm);
+        nanoMat<double> bbuf(grad1 ? 6 : 0, grad1 ? nb : 0);
         nanoMat<double> A(Hp, nb, 0.0);
         nanoMat<double> Sl(Hp, nb, 0.0);
         nanoMat<double> Sc(Kp, nb, 0.0);
