@@ -60,7 +60,7 @@ inline Panel make_panel(const double* A, std::ptrdiff_t rows, std::ptrdiff_t lda
 // the summation index).
 inline Panel columns_from(const Panel& a, std::ptrdiff_t q0)
 {
-    if (q0 <= a.split) return Panel{a.A + q0 * a.lda, a.lda, a.tail, a.split - q0, a.rp};
+    if (q0 <= a.split) return Panel{q0 > 0 ? a.A + q0 * a.lda : a.A, a.lda, a.tail, a.split - q0, a.rp};
     return Panel{a.A, a.lda, a.tail + (q0 - a.split) * a.rp, 0, a.rp};
 }
 
@@ -90,8 +90,10 @@ __attribute__((always_inline)) inline void tile(const Panel& a, std::ptrdiff_t r
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
         for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + 4 * v + i * ldl);
+    // (No pointer is formed into a part of the panel that is not read: A or
+    // the tail may be null when it has no columns.)
     const std::ptrdiff_t split = a.split < n ? a.split : n;
-    const double* A = a.A + r0;
+    const double* A = split > 0 ? a.A + r0 : nullptr;
     for (std::ptrdiff_t q = 0; q < split; ++q, A += a.lda) {
         v4d av[MV];
 #pragma GCC unroll 4
@@ -105,7 +107,7 @@ __attribute__((always_inline)) inline void tile(const Panel& a, std::ptrdiff_t r
             for (int v = 0; v < MV; ++v) acc[i][v] = av[v] * bb + acc[i][v];
         }
     }
-    A = a.tail + r0;
+    A = split < n ? a.tail + r0 : nullptr;
     for (std::ptrdiff_t q = split; q < n; ++q, A += a.rp) {
         v4d av[MV];
 #pragma GCC unroll 4
@@ -180,75 +182,82 @@ __attribute__((always_inline)) inline void product_acc(std::ptrdiff_t rows, std:
 
 // ---- products over packed rows ------------------------------------------
 //
-// A matrix of `rows` rows and n columns packed in groups of 8 rows: group g
-// (rows 8g .. 8g + 7) starts at Ap + g*gs, and its column q is the 8 doubles
-// at Ap + g*gs + 8q, zeros past the last row. Each step of a product then
-// reads one contiguous stretch of A, and the tiles need no partial loads.
+// A matrix of `rows` rows and n columns packed in groups of R = 4*MV rows:
+// group g (rows R*g .. R*g + R - 1) starts at Ap + g*gs, and its column q is
+// the R doubles at Ap + g*gs + R*q, zeros past the last row. Each step of a
+// product then reads one contiguous stretch of A, and the tiles need no
+// partial loads. MV = 2 (groups of 8) suits many rows, MV = 3 (groups of 12)
+// a dozen or fewer.
 
-// Packs A (column q at A + q*lda) into Ap as above, groups gs apart (gs >= 8*n).
+// Packs A (column q at A + q*lda) into Ap as above, groups gs apart (gs >= R*n).
+template <int MV>
 inline void pack_rows(const double* A, std::ptrdiff_t lda, std::ptrdiff_t rows, std::ptrdiff_t n,
                       double* Ap, std::ptrdiff_t gs)
 {
-    for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += 8) {
-        double* g = Ap + (r0 / 8) * gs;
-        const std::ptrdiff_t nr = rows - r0 < 8 ? rows - r0 : 8;
+    constexpr int R = 4 * MV;
+    for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += R) {
+        double* g = Ap + (r0 / R) * gs;
+        const std::ptrdiff_t nr = rows - r0 < R ? rows - r0 : R;
         for (std::ptrdiff_t q = 0; q < n; ++q) {
             const double* a = A + r0 + q * lda;
-            for (std::ptrdiff_t r = 0; r < 8; ++r) g[8 * q + r] = r < nr ? a[r] : 0.0;
+            for (std::ptrdiff_t r = 0; r < R; ++r) g[R * q + r] = r < nr ? a[r] : 0.0;
         }
     }
 }
 
-// C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the 8
-// rows of one packed group (of which the first crows are stored) and NR
-// columns i; B(q, i) = B[q*bq + i*bi].
-template <int NR>
+// C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the
+// 4*MV rows of one packed group (of which the first crows are stored) and
+// NR columns i; B(q, i) = B[q*bq + i*bi].
+template <int MV, int NR>
 __attribute__((always_inline)) inline void tile_packed(const double* Ap, int crows, const double* B,
                                                        std::ptrdiff_t bq, std::ptrdiff_t bi,
                                                        double* C, std::ptrdiff_t ldc,
                                                        std::ptrdiff_t n)
 {
-    double part[8 * NR];
+    constexpr int R = 4 * MV;
+    double part[R * NR];
     const double* Cl = C;
     std::ptrdiff_t ldl = ldc;
-    if (crows < 8) {   // the last rows: through a local copy, so acc stays in registers
+    if (crows < R) {   // the last rows: through a local copy, so acc stays in registers
         for (int i = 0; i < NR; ++i)
-            for (int r = 0; r < 8; ++r) part[r + 8 * i] = r < crows ? C[r + i * ldc] : 0.0;
+            for (int r = 0; r < R; ++r) part[r + R * i] = r < crows ? C[r + i * ldc] : 0.0;
         Cl = part;
-        ldl = 8;
+        ldl = R;
     }
-    v4d acc[NR][2];
+    v4d acc[NR][MV];
 #pragma GCC unroll 8
-    for (int i = 0; i < NR; ++i) {
-        acc[i][0] = NANOMEX_LOAD4(Cl + i * ldl);
-        acc[i][1] = NANOMEX_LOAD4(Cl + i * ldl + 4);
-    }
-    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += 8, B += bq) {
-        const v4d a0 = NANOMEX_LOAD4(Ap), a1 = NANOMEX_LOAD4(Ap + 4);
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + i * ldl + 4 * v);
+    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) {
+        v4d a[MV];
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) a[v] = NANOMEX_LOAD4(Ap + 4 * v);
 #pragma GCC unroll 8
         for (int i = 0; i < NR; ++i) {
             const double bs = B[i * bi];
             const v4d bb = NANOMEX_SPLAT4(bs);
-            acc[i][0] = a0 * bb + acc[i][0];
-            acc[i][1] = a1 * bb + acc[i][1];
+#pragma GCC unroll 4
+            for (int v = 0; v < MV; ++v) acc[i][v] = a[v] * bb + acc[i][v];
         }
     }
-    double* Cs = crows < 8 ? part : C;
+    double* Cs = crows < R ? part : C;
 #pragma GCC unroll 8
-    for (int i = 0; i < NR; ++i) {
-        NANOMEX_STORE4(Cs + i * ldl, acc[i][0]);
-        NANOMEX_STORE4(Cs + i * ldl + 4, acc[i][1]);
-    }
-    if (crows < 8)
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) NANOMEX_STORE4(Cs + i * ldl + 4 * v, acc[i][v]);
+    if (crows < R)
         for (int i = 0; i < NR; ++i)
-            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + 8 * i];
+            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + R * i];
 }
 
 // C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
-// for every row r < rows of the packed A (groups gs apart) and column i <
-// cols; B(q, i) = B[q*bq + i*bi], C(r, i) = C[r + i*ldc]. With bbuf (6*n
-// doubles), each group of 6 columns of B is first copied into it, so that
-// the tiles of every row group read B contiguously.
+// for every row r < rows of the packed A (groups of 4*MV rows, gs apart) and
+// column i < cols; B(q, i) = B[q*bq + i*bi], C(r, i) = C[r + i*ldc]. With
+// bbuf (NR*n doubles: NR = 6 for MV = 2, 4 for MV = 3), each group of NR
+// columns of B is first copied into it, so that the tiles of every row group
+// read B contiguously.
+template <int MV>
 __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, std::ptrdiff_t cols,
                                                           std::ptrdiff_t n, const double* Ap,
                                                           std::ptrdiff_t gs, const double* B,
@@ -256,29 +265,30 @@ __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, s
                                                           double* C, std::ptrdiff_t ldc,
                                                           double* bbuf)
 {
-    const int NR = 6;
+    constexpr int R = 4 * MV;
+    constexpr int NR = MV == 3 ? 4 : 6;   // MV*NR accumulators and MV + 1 operands in 16 registers
     for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += NR) {
         const int nr = cols - i0 < NR ? static_cast<int>(cols - i0) : NR;
         const double* Bi = B + i0 * bi;
         std::ptrdiff_t tq = bq, ti = bi;
         if (bbuf) {
-            for (std::ptrdiff_t q = 0; q < n; ++q)
-                for (int i = 0; i < NR; ++i) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
+            for (int i = 0; i < NR; ++i)
+                for (std::ptrdiff_t q = 0; q < n; ++q) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
             Bi = bbuf;
             tq = NR;
             ti = 1;
         }
         double* Ci = C + i0 * ldc;
-        for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += 8) {
-            const int cr = rows - r0 < 8 ? static_cast<int>(rows - r0) : 8;
-            const double* Ag = Ap + (r0 / 8) * gs;
+        for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += R) {
+            const int cr = rows - r0 < R ? static_cast<int>(rows - r0) : R;
+            const double* Ag = Ap + (r0 / R) * gs;
             switch (nr) {
-            case 6: tile_packed<6>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 5: tile_packed<5>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 4: tile_packed<4>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 3: tile_packed<3>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 2: tile_packed<2>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            default: tile_packed<1>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 6: tile_packed<MV, NR < 6 ? NR : 6>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 5: tile_packed<MV, NR < 5 ? NR : 5>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 4: tile_packed<MV, 4>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 3: tile_packed<MV, 3>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 2: tile_packed<MV, 2>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            default: tile_packed<MV, 1>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
             }
         }
     }

@@ -9,7 +9,7 @@
 //
 // The weights are fixed for the whole call, so the samples are taken in
 // blocks: the scores of a block are one matrix product (W read in place),
-// and the block's gradient terms are added into dW, 32 inputs of one class
+// and the block's gradient terms are added into dW, 24 inputs of one class
 // at a time, kept in registers while they run through the block's samples
 // in order: the class term where the sample is of that class, then the
 // subtraction, as in the sample-by-sample loops. Every element's sum runs
@@ -26,6 +26,8 @@ namespace {
 using simd::v4d;
 
 const int block_samples = 64;          // samples per block, at most
+const int chunk = 24;                  // inputs of one class held in registers by the gradient
+                                       // (with their 24 values: no register spills)
 const long long block_scores = 65536;   // score entries per block, at most
 
 struct Problem {
@@ -38,21 +40,21 @@ struct Problem {
     double* p;         // K probabilities of one sample
     double* Q;         // K x nbmax: p_k*w(t) per sample of a block
     int* cls;          // nbmax: the class index of each sample of a block
-    double* Xc;        // 32 x nbmax: 32 inputs of the block's samples, packed
+    double* Xc;        // chunk x nbmax: chunk inputs of the block's samples, packed
     double* dW;        // K x (at least D): the gradient, accumulated in place; null if not wanted
     double f;
 };
 
 // dW(k, m0 .. m0 + in - 1) for every class k, over the nb samples of a
-// block whose inputs m0 .. m0 + 31 are packed in Xc (32 per sample, zeros
-// past `in`): for each row in turn, the 32 elements are held in registers
+// block whose inputs m0 .. m0 + chunk - 1 are packed in Xc (chunk per sample,
+// zeros past `in`): for each row in turn, the chunk elements are held in registers
 // while the row runs through the samples in order, the class term where the
 // sample is of that class, then the subtraction.
 template <bool Full>
 __attribute__((always_inline)) inline void gradient_rows(const Problem& P, const double* Xc, int nb,
                                                          int m0, int in)
 {
-    constexpr int MV = 8;
+    constexpr int MV = chunk / 4;
     const std::ptrdiff_t K = P.K;
     for (std::ptrdiff_t k = 0; k < K; ++k) {
         double* row = P.dW + k + m0 * K;
@@ -61,7 +63,8 @@ __attribute__((always_inline)) inline void gradient_rows(const Problem& P, const
 #pragma GCC unroll 8
             for (int v = 0; v < MV; ++v) {
                 const double* r = row + 4 * v * K;
-                acc[v] = v4d{r[0], r[K], r[2 * K], r[3 * K]};
+                const double t[4] = {r[0], r[K], r[2 * K], r[3 * K]};
+                acc[v] = NANOMEX_LOAD4(t);
             }
         } else {
             double buf[4 * MV];
@@ -99,25 +102,25 @@ __attribute__((always_inline)) inline void gradient_rows(const Problem& P, const
     }
 }
 
-// The block's gradient terms, 32 inputs at a time; their values are first
+// The block's gradient terms, chunk inputs at a time; their values are first
 // packed sample after sample, so that each row's pass through the samples
 // reads one small contiguous stretch.
 __attribute__((always_inline)) inline void gradient_block(const Problem& P, const double* Xb, int nb)
 {
     const std::ptrdiff_t D = P.D;
-    for (int m0 = 0; m0 < P.D; m0 += 32) {
-        const int in = P.D - m0 < 32 ? P.D - m0 : 32;
+    for (int m0 = 0; m0 < P.D; m0 += chunk) {
+        const int in = P.D - m0 < chunk ? P.D - m0 : chunk;
         double* xc = P.Xc;
-        for (int i = 0; i < nb; ++i, xc += 32) {
+        for (int i = 0; i < nb; ++i, xc += chunk) {
             const double* x = Xb + i * D + m0;
-            if (in == 32) {
+            if (in == chunk) {
 #pragma GCC unroll 8
-                for (int v = 0; v < 8; ++v) NANOMEX_STORE4(xc + 4 * v, NANOMEX_LOAD4(x + 4 * v));
+                for (int v = 0; v < chunk / 4; ++v) NANOMEX_STORE4(xc + 4 * v, NANOMEX_LOAD4(x + 4 * v));
             } else {
-                for (int l = 0; l < 32; ++l) xc[l] = l < in ? x[l] : 0.0;
+                for (int l = 0; l < chunk; ++l) xc[l] = l < in ? x[l] : 0.0;
             }
         }
-        if (in == 32)
+        if (in == chunk)
             gradient_rows<true>(P, P.Xc, nb, m0, in);
         else
             gradient_rows<false>(P, P.Xc, nb, m0, in);
@@ -188,8 +191,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         if (S == 0) return;
 
         // Scratch, independent of D and S: per block of nb samples the scores
-        // (Kp*nb), and with the gradient the coefficients, classes and 32
-        // packed inputs ((K + 33)*nb), with nb*Kp at most 65536 unless one sample needs more;
+        // (Kp*nb), and with the gradient the coefficients, classes and 24
+        // packed inputs ((K + 25)*nb), with nb <= 64 and nb*Kp <= 65536
+        // unless one sample needs more;
         // the probabilities of one sample (K); at most 3 padded columns of W.
         // The gradient goes straight into the result; W is read in place.
         const bool grad = g.wants(2) && D > 0;
@@ -203,7 +207,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> p(K, 1, 0.0);
         nanoMat<double> Q(grad ? K : 0, grad ? nb : 0);
         nanoMat<int> cls(grad ? nb : 0, 1);
-        nanoMat<double> Xc(grad ? 32 : 0, grad ? nb : 0);
+        nanoMat<double> Xc(grad ? chunk : 0, grad ? nb : 0);
         nanoMat<double> tail(Kp, static_cast<int>(dense::tail_columns(K, K, D)));
 
         Problem P{X.data, y.data, w.data, D, S, K, Kp, nb,

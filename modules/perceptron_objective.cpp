@@ -76,8 +76,8 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         zero(P.A, na);
         for (int m0 = 0; m0 < D; m0 += P.nmmax) {
             const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
-            dense::pack_rows(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
-            dense::product_packed(H, nb, nm, P.W1s, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
+            dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
+            dense::product_packed<2>(H, nb, nm, P.W1s, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
         }
 
         // Activations and slopes: the exponentials one by one, the rest a
@@ -138,7 +138,7 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         }
 
         // Hidden gradient of the block: dW1(j,m) += G(j,i)*X(m,t0+i), i in order.
-        dense::product_packed(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf);
+        dense::product_packed<2>(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf);
     }
 }
 

@@ -74,4 +74,67 @@ TEST(DenseKernels, ProductGivesThePlainLoopsBitsOnEveryPath)
                     }
 }
 
+template <int MV>
+__attribute__((always_inline)) inline void packed_kernel(std::ptrdiff_t rows, std::ptrdiff_t cols,
+                                                         std::ptrdiff_t n, const double* A,
+                                                         const double* B, std::ptrdiff_t bq,
+                                                         std::ptrdiff_t bi, double* C, bool copyB)
+{
+    // Groups one column further apart than needed, to show the group stride is kept.
+    const std::ptrdiff_t R = 4 * MV, gs = R * (n + 1);
+    Vec Ap(size_t((rows + R - 1) / R * gs) + 1), bbuf(size_t(6 * n) + 1);
+    dense::pack_rows<MV>(A, rows, rows, n, Ap.data(), gs);
+    dense::product_packed<MV>(rows, cols, n, Ap.data(), gs, B, bq, bi, C, rows,
+                              copyB ? bbuf.data() : nullptr);
+}
+
+#define PACKED_PARAMS                                                                        \
+    (std::ptrdiff_t rows, std::ptrdiff_t cols, std::ptrdiff_t n, const double* A,            \
+     const double* B, std::ptrdiff_t bq, std::ptrdiff_t bi, double* C, bool copyB)
+#define PACKED_ARGS (rows, cols, n, A, B, bq, bi, C, copyB)
+NANOMEX_DISPATCH(packed8, packed_kernel<2>, PACKED_PARAMS, PACKED_ARGS)
+NANOMEX_DISPATCH(packed12, packed_kernel<3>, PACKED_PARAMS, PACKED_ARGS)
+
+// The products over packed rows, in groups of 8 and of 12, with B read in
+// place or copied column group by column group: the same bits as plain loops.
+TEST(DenseKernels, PackedProductGivesThePlainLoopsBitsOnEveryPath)
+{
+    typedef void (*Fn) PACKED_PARAMS;
+    struct Path { Fn fn; const char* name; };
+    std::vector<Path> paths = {{packed8_base, "8 baseline"}, {packed8, "8 dispatched"},
+                               {packed12_base, "12 baseline"}, {packed12, "12 dispatched"}};
+#if NANOMEX_HAVE_AVX2_PATH
+    if (cpu_has_avx2()) {
+        paths.push_back({packed8_avx2, "8 avx2"});
+        paths.push_back({packed12_avx2, "12 avx2"});
+    }
+#endif
+    std::mt19937 gen(9);
+    std::normal_distribution<double> nd(0.0, 1.0);
+    for (int rows : {1, 7, 8, 10, 12, 13, 25})
+        for (int cols : {1, 4, 6, 7, 13})
+            for (int n : {0, 1, 9})
+                for (bool byRows : {false, true})
+                    for (bool copyB : {false, true}) {
+                        Vec A(size_t(rows) * n), B(size_t(n) * cols), C0(size_t(rows) * cols);
+                        for (double& v : A) v = nd(gen);
+                        for (double& v : B) v = nd(gen);
+                        for (double& v : C0) v = nd(gen);
+                        const std::ptrdiff_t bq = byRows ? cols : 1, bi = byRows ? 1 : n;
+                        Vec want = C0;
+                        for (int r = 0; r < rows; ++r)
+                            for (int i = 0; i < cols; ++i)
+                                for (int q = 0; q < n; ++q)
+                                    want[r + rows * i] =
+                                        A[r + rows * q] * B[q * bq + i * bi] + want[r + rows * i];
+                        for (const Path& p : paths) {
+                            Vec got = C0;
+                            p.fn(rows, cols, n, A.data(), B.data(), bq, bi, got.data(), copyB);
+                            EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * 8), 0)
+                                << p.name << " rows " << rows << " cols " << cols << " n " << n
+                                << " byRows " << byRows << " copyB " << copyB;
+                        }
+                    }
+}
+
 } // namespace
