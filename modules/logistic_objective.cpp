@@ -177,6 +177,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.atLeastElements(2, "y", S, "one label per column of X");
     g.atLeastElements(4, "w", S, "one weight per column of X");
     g.labelsInRange(2, "y", S, g.rows(3));
+    plhs[0] = g.createDouble(1, 1);
+    if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.columns(3));
 
     run(g, [&] {
         nanoMat<double> X(prhs[0]);
@@ -185,9 +187,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> w(prhs[3]);
         const int D = X.M, S = X.N, K = W.M;
 
-        plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
-        if (g.wants(2)) plhs[1] = create_double(K, W.N);
         if (S == 0) return;
 
         // Scratch, independent of D and S: per block of nb samples the scores

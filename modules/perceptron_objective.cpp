@@ -153,6 +153,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.arguments(5, "X, y, W2, W1, w");
     check_network_classes(g);
     check_network_shapes(g);
+    plhs[0] = g.createDouble(1, 1);
+    if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.rows(4));
+    if (g.wants(3)) plhs[2] = g.createDouble(g.rows(4), g.rows(1));
 
     run(g, [&] {
         nanoMat<double> X(prhs[0]);
@@ -162,10 +165,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> w(prhs[4]);
         const int D = X.M, S = X.N, H = W1.M, K = W2.M;
 
-        plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
-        if (g.wants(2)) plhs[1] = create_double(K, H);
-        if (g.wants(3)) plhs[2] = create_double(H, D);
         if (S == 0) return;
 
         // Scratch, independent of D and S: per block of nb samples (nb <=

@@ -14,6 +14,12 @@ function A = nanomex_read_idx (file)
     tmp = tempname ();
     mkdir (tmp);
     cleanup = onCleanup (@() remove_dir (tmp));
+    % Octave's gunzip changes into the target folder while it works, and
+    % warns about every relative folder on the path (addpath build/octave)
+    % that cannot be seen from there; they are all back once it returns.
+    quiet = [warning('off', 'Octave:load-path:update-failed'); ...
+             warning('off', 'Octave:load-path:dir-info:update-failed')];
+    restore = onCleanup (@() warning (quiet));
     unpacked = gunzip (file, tmp);
     file = unpacked{1};
   end
@@ -45,7 +51,7 @@ end
 
 function remove_dir (d)
   if exist (d, 'dir')
-    confirm_recursive_rmdir (false, 'local');
+    if exist ('OCTAVE_VERSION', 'builtin'), confirm_recursive_rmdir (false, 'local'); end
     rmdir (d, 's');
   end
 end

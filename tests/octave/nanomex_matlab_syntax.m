@@ -36,13 +36,17 @@ function findings = nanomex_matlab_syntax (text)
       '\<(columns|rows)\s*\(',               'columns/rows (use size)'
     };
     if (! guarded)
-      rules(end+1, :) = {'(?<![\w.])(printf|puts|fputs|fdisp|fflush|print_usage)\s*\(', ...
+      rules(end+1, :) = {'(?<![\w.])(printf|puts|fputs|fdisp|fflush|print_usage|confirm_recursive_rmdir)\s*\(', ...
                          'Octave-only function (use fprintf, ...)'};
     end
     for r = 1:rows (rules)
       if (! isempty (regexp (code, rules{r, 1}, "once")))
         findings{end+1} = sprintf ("line %d: %s: %s", n, rules{r, 2}, strtrim (raw));
       end
+    end
+    % warning's 'local' option (restores the state on return) is Octave's
+    if (! guarded && regexp (raw, '\<warning\s*\(.*''local''', "once"))
+      findings{end+1} = sprintf ("line %d: warning (..., 'local') (save and restore the state)", n);
     end
     if (regexp (code, '^\s*function\>', "once"))
       args = regexp (code, '\(([^)]*)\)', "tokens", "once");
