@@ -186,7 +186,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         // Stretches of equal length, at most block_inputs each.
         const int nm = D == 0 ? 0 : (D + (D + block_inputs - 1) / block_inputs - 1) /
                                         ((D + block_inputs - 1) / block_inputs);
-        const bool grad1 = g.wants(3) && H > 0;
+        const bool grad1 = g.wants(3) && H > 0 && D > 0;   // dW1 has elements
         nanoMat<double> W1s(H8, nm);
         nanoMat<double> bbuf(grad1 ? 6 : 0, grad1 ? nb : 0);
         nanoMat<double> A(Hp, nb, 0.0);
