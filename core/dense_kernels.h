@@ -186,8 +186,9 @@ __attribute__((always_inline)) inline void product_acc(std::ptrdiff_t rows, std:
 // group g (rows R*g .. R*g + R - 1) starts at Ap + g*gs, and its column q is
 // the R doubles at Ap + g*gs + R*q, zeros past the last row. Each step of a
 // product then reads one contiguous stretch of A, and the tiles need no
-// partial loads. MV = 2 (groups of 8) suits many rows, MV = 3 (groups of 12)
-// a dozen or fewer.
+// partial loads. The modules use MV = 2 (groups of 8, 8x6 tiles); MV = 3
+// (12x4 tiles) gives the same bits but measured far slower here for a hundred
+// rows, its 12 accumulators and 3 operands leaving no register to spare.
 
 // Packs A (column q at A + q*lda) into Ap as above, groups gs apart (gs >= R*n).
 template <int MV>
