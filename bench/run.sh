@@ -9,11 +9,10 @@ for b in "$build"/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
-# Each Octave benchmark reports its figures with default pages and with
-# transparent huge pages itself (see bench/octave/).
+# Each Octave benchmark runs its figures in child processes of its own
+# (see bench/octave/bench_children.m).
 for m in "$here"/*.m; do
   [ -f "$m" ] || continue
   echo "== $(basename "$m" .m) (Octave)"
-  (cd "$build" && octave-cli --no-gui --norc --quiet "$m" "$build/octave") 2>&1 \
-    | grep -v "ignoring const execution_exception"
+  (cd "$build" && octave-cli --no-gui --norc --quiet --no-history "$m" "$build/octave") 2>&1
 done

@@ -8,11 +8,13 @@
 
 namespace {
 
-// Copies column `from` over column `to`, m doubles each.
-inline void move_column(double* __restrict to, const double* __restrict from, std::ptrdiff_t m)
+// Copies n doubles from `from` to `to`.
+inline void move_rows(double* __restrict to, const double* __restrict from, std::ptrdiff_t n)
 {
-    for (std::ptrdiff_t r = 0; r < m; ++r) to[r] = from[r];
+    for (std::ptrdiff_t r = 0; r < n; ++r) to[r] = from[r];
 }
+
+constexpr std::ptrdiff_t block_rows = 8192;   // rows moved round a cycle at a time
 
 } // namespace
 
@@ -47,21 +49,29 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             from.data[c] = from.data[q];
             from.data[q] = t;
         }
-        nanoMat<double> held(A.M, 1);   // the first column of the cycle in hand
+        // Each cycle s <- from(s) <- ... is rotated block_rows rows at a
+        // time, with the first column's block in hand. Working storage: N
+        // ints (the column numbers) and at most block_rows doubles (64 KiB),
+        // whatever the number of rows.
+        const std::ptrdiff_t rows_held = M < block_rows ? M : block_rows;
+        nanoMat<double> held(static_cast<int>(rows_held), 1);
         for (std::ptrdiff_t s = 0; s < n; ++s) {
             if (from.data[s] == s || from.data[s] < 0) continue;   // in place, or done
-            move_column(held.data, A.data + s * M, M);
-            std::ptrdiff_t c = s;
-            for (;;) {
+            for (std::ptrdiff_t r0 = 0; r0 < M; r0 += block_rows) {
+                const std::ptrdiff_t m = M - r0 < block_rows ? M - r0 : block_rows;
+                double* const top = A.data + r0;
+                move_rows(held.data, top + s * M, m);
+                std::ptrdiff_t c = s;
+                for (std::ptrdiff_t f = from.data[c]; f != s; c = f, f = from.data[c])
+                    move_rows(top + c * M, top + f * M, m);
+                move_rows(top + c * M, held.data, m);
+            }
+            std::ptrdiff_t c = s;   // the cycle is done
+            do {
                 const std::ptrdiff_t f = from.data[c];
                 from.data[c] = -1;
-                if (f == s) {
-                    move_column(A.data + c * M, held.data, M);
-                    break;
-                }
-                move_column(A.data + c * M, A.data + f * M, M);
                 c = f;
-            }
+            } while (c != s);
         }
     });
 }

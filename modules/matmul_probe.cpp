@@ -15,6 +15,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     run(g, [&] {
         nanoMat<double> A(prhs[0]);
         nanoMat<double> B(prhs[1]);
+        // The product itself is the only working storage: M_A x N_B doubles,
+        // less than the text printMe writes for it (nothing when M_A or N_B
+        // is 0).
         nanoMat<double> C(A.M, B.N);
         for (int i = 0; i < A.M; ++i)
             for (int j = 0; j < B.N; ++j) {

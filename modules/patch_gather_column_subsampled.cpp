@@ -31,6 +31,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         g.atLeastColumns(2, "patches", s.H, "one per position, height");
     }
 
+    // No working storage: every element goes straight from the image into
+    // patches; the views' two flag cells are all that is allocated.
     run(g, [&] {
         nanoMat<double> image(prhs[0]);
         nanoMat<double> patches(prhs[1]);

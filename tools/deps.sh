@@ -18,7 +18,7 @@ need_legacy="g++-multilib g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
 need_demo="$need_build dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"
 need_fuzz="$need_build clang libclang-rt-14-dev"
 need_test="$need_demo clang libclang-rt-14-dev $need_legacy"
-need_bench="$need_build libbenchmark-dev libopenblas0-pthread"
+need_bench="$need_build libbenchmark-dev libopenblas0-pthread dataset-fashion-mnist"
 
 case "${1:-build}" in
   build)  want=$need_build ;;

@@ -62,8 +62,12 @@ TEST(ColumnSwap, SequenceOfExchangesOnRandomVectors)
     std::mt19937 gen(3);
     const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
                           -std::numeric_limits<double>::infinity(), -0.0};
-    for (size_t N : {1, 2, 5, 16, 33}) {
-        const size_t M = 1 + gen() % 9;
+    // M = 0 stands for a random 1..9 rows; 8200 and 16389 rows are more than
+    // the block of rows the module moves round a cycle at a time (8192).
+    struct Shape { size_t M, N; };
+    for (const Shape& shape : {Shape{0, 1}, Shape{0, 2}, Shape{0, 5}, Shape{0, 16},
+                               Shape{0, 33}, Shape{8200, 9}, Shape{16389, 5}}) {
+        const size_t N = shape.N, M = shape.M ? shape.M : 1 + gen() % 9;
         nt::Array A = columns(M, N), P = nt::imat(N, 1);
         for (size_t e = 0; e < A.numel(); e += 4) A.pr()[e] = odd[e % 3];   // moved unchanged
         std::vector<double> want = A.values();

@@ -93,6 +93,28 @@ TEST(ProjectionTreeEval, SingleLeafAndNoSamples)
     EXPECT_EQ(e.out[0].dims(), (std::vector<size_t>{1, 0}));
 }
 
+TEST(ProjectionTreeEval, WorkingStorageFollowsTheTreeNotTheDirectionCount)
+{
+    // D = 0 and 2^31 - 1 directions: the directions array holds no element,
+    // so a call costs no more than its tree, whether the root is a leaf or
+    // not (every projection is the empty sum 0, which goes left). Scratch in
+    // proportion to the direction count would take over 100 GB here and be
+    // refused as out of memory.
+    nt::Array dirs = nt::make(mxDOUBLE_CLASS, {0, 2147483647u});
+    nt::Array X = nt::dmat(0, 3), mean = nt::dmat(0, 0);
+    struct Case { nt::Array proj, thr, ch; std::vector<double> leaves; };
+    const Case cases[] = {
+        {nt::dscalar(0), nt::dscalar(0), nt::drow({1, 1}), {1, 1, 1}},
+        {nt::dcol({2147483647, 0, 0}), nt::dcol({0, 0, 0}), nt::dmat(3, 2, {2, 0, 0, 3, 0, 0}),
+         {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        nt::Result r = eval(c.proj, c.thr, c.ch, X, dirs, mean);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.out[0].values(), c.leaves);
+    }
+}
+
 TEST(ProjectionTreeEval, SharedDirectionAndAZeroProjectionRecomputed)
 {
     // Nodes 1 and 2 both test direction 1. A sample with projection exactly 0
@@ -136,19 +158,23 @@ TEST(ProjectionTreeEval, AgreesWithTheDescentOnRandomTrees)
         }
     }
     // A chain of 70 inner nodes, node n testing direction n (x(n) > 0: on to
-    // node n+1, else leaf 71; past node 70 leaf 72): paths that set more
-    // cache entries than the list of entries to reset holds. Samples of ones
-    // (leaf 72) alternate with samples whose last element is -1 (leaf 71),
-    // so a projection left over from the sample before sends one wrong.
-    const int chain = 70;
-    nt::Array proj = nt::dmat(chain + 2, 1), thr = nt::dmat(chain + 2, 1);
-    nt::Array ch = nt::dmat(chain + 2, 2), dirs = nt::dmat(chain, chain);
+    // node n+1, else leaf 71; past node 70 node 73, which tests direction 1
+    // again, so that the cache is in use, and goes to leaf 72 either way):
+    // paths that set more cache entries than the list of entries to reset
+    // holds. Samples of ones (leaf 72) alternate with samples whose last
+    // element is -1 (leaf 71), so a projection left over from the sample
+    // before sends one wrong.
+    const int chain = 70, rows = chain + 3;
+    nt::Array proj = nt::dmat(rows, 1), thr = nt::dmat(rows, 1);
+    nt::Array ch = nt::dmat(rows, 2), dirs = nt::dmat(chain, chain);
     for (int n = 1; n <= chain; ++n) {
         proj.pr()[n - 1] = n;
         ch.pr()[n - 1] = chain + 1;
-        ch.pr()[n - 1 + chain + 2] = n < chain ? n + 1 : chain + 2;
+        ch.pr()[n - 1 + rows] = n < chain ? n + 1 : chain + 3;
         dirs.pr()[(n - 1) + (n - 1) * chain] = 1;
     }
+    proj.pr()[chain + 2] = 1;
+    ch.pr()[chain + 2] = ch.pr()[chain + 2 + rows] = chain + 2;
     for (size_t N : {size_t(2), size_t(16), size_t(19)}) {
         nt::Array X = nt::dmat(chain, N), mean = nt::dmat(chain, 1);
         for (size_t s = 0; s < N; ++s)

@@ -23,6 +23,9 @@
 %!test
 %! assert (projection_tree_eval (0, 0, [0 0], ones (3, 4), zeros (3, 0), zeros (3, 1)), ones (1, 4));
 %! assert (size (projection_tree_eval ([1 0 0], [0 0 0], [2 3; 0 0; 0 0], zeros (1, 0), 1, 0)), [1 0]);
+%! % 2^26 directions with no element: the call costs what its tree costs
+%! assert (projection_tree_eval (0, 0, [1 1], zeros (0, 3), zeros (0, 2^26), []), ones (1, 3));
+%! assert (projection_tree_eval ([2^26 0 0], [0 0 0], [2 3; 0 0; 0 0], zeros (0, 3), zeros (0, 2^26), []), [2 2 2]);
 
 %!test
 %! % a complete tree of depth 7 against a level-by-level descent

@@ -1,0 +1,31 @@
+% S = bench_compare (S, key, label, fmod, fpeer, nout, runs, goal): one
+% benchmark line, the module call FMOD against its peer FPEER, each asked
+% for NOUT results (the same work on both sides). In memory mode it
+% measures both calls' peak extra memory (bench_peak_mb) under KEY; in time
+% mode it prints the median times of RUNS calls each, the ratio peer/module,
+% the GOAL for that ratio with "met" or "missed" (GOAL empty: none), and the
+% memory figures.
+function S = bench_compare (S, key, label, fmod, fpeer, nout, runs, goal)
+  if (strcmp (S.mode, "memory"))
+    S.mem.(key) = [bench_peak_mb(fmod, nout), bench_peak_mb(fpeer, nout)];
+    return;
+  end
+  t_mod = bench_time (fmod, nout, runs);
+  t_peer = bench_time (fpeer, nout, runs);
+  ratio = t_peer / t_mod;
+  if (isempty (goal))
+    verdict = "no goal";
+  elseif (ratio >= goal)
+    verdict = sprintf ("goal >= %g: met", goal);
+  else
+    verdict = sprintf ("goal >= %g: missed", goal);
+  end
+  if (isfield (S.mem, key))
+    mem = sprintf ("peak extra %8.1f MB vs %8.1f MB", S.mem.(key)(1), S.mem.(key)(2));
+  else
+    mem = "peak extra: not measured";
+  end
+  printf ("  %-42s %9.2f ms  peer %9.2f ms  %6.2fx  %-19s  %s\n", label, 1e3 * t_mod, ...
+          1e3 * t_peer, ratio, verdict, mem);
+  fflush (stdout);
+end
