@@ -24,7 +24,7 @@ CONFIGURE = sh tools/configure.sh
 
 DEPS_TARGETS = deps-build deps-test deps-demo deps-bench deps-fuzz deps-legacy
 
-.PHONY: all build asan test demo bench dist fuzz clean legacy test-valgrind \
+.PHONY: all build asan baseline test demo bench dist fuzz clean legacy test-valgrind \
         $(DEPS_TARGETS) $(LEGACY_SETS)
 
 # One thing at a time: the installer must finish before anything is built,
@@ -46,6 +46,13 @@ asan: deps-build
 	      -DNANOMEX_OCTAVE=OFF -DCMAKE_CXX_FLAGS=-O1
 	cmake --build $(OUT)/asan -j $(JOBS)
 
+# The same build with the AVX2 copies of the hot loops left out, so that the
+# tests run the baseline paths that hosts without AVX2 take.
+baseline: deps-build
+	$(CONFIGURE) $(OUT)/baseline -S . -B $(OUT)/baseline -DCMAKE_BUILD_TYPE=Release \
+	      -DNANOMEX_OCTAVE=OFF -DNANOMEX_AVX2_PATHS=OFF $(CMAKE_FLAGS)
+	cmake --build $(OUT)/baseline -j $(JOBS)
+
 legacy: deps-legacy $(addprefix legacy-,$(LEGACY_HOSTS))
 
 $(LEGACY_SETS): legacy-%: deps-legacy
@@ -54,7 +61,7 @@ $(LEGACY_SETS): legacy-%: deps-legacy
 	      -DNANOMEX_OUT_DIR=$(LEGACY)/$* $(if $(findstring -asan,$*),$(LEGACY_ASAN))
 	cmake --build $(LEGACY)/cmake-$* -j $(JOBS)
 
-test: deps-test build asan legacy legacy-glx-asan
+test: deps-test build asan baseline legacy legacy-glx-asan
 	BUILD=$(OUT) sh tools/run-tests.sh
 
 demo: deps-demo build

@@ -1,6 +1,7 @@
-// Dense kernels shared by the network modules: an accumulating matrix
-// product and a rank-one update, written with four-double vectors so that
-// one source serves the baseline and the AVX2 code paths.
+// Dense kernels shared by the network modules and patch_project: an
+// accumulating matrix product and two scaled vector updates, written over
+// simd::v4d so that one source serves the baseline and the AVX2 code paths
+// (see simd.h).
 //
 // Every element's sum runs over its summation index in increasing order,
 // one product and one addition per term, so each path gives the same bits
@@ -9,88 +10,288 @@
 #ifndef NANOMEX_DENSE_KERNELS_H
 #define NANOMEX_DENSE_KERNELS_H
 
-#include "cpu.h"
+#include "simd.h"
 
 #include <cstddef>
 
 namespace dense {
 
-typedef double v4d __attribute__((vector_size(32)));
+using simd::v4d;
 
-// Four doubles at p, loaded or stored as a vector whatever p's alignment.
-// (Macros rather than functions, so that no function takes or returns a
-// vector in the baseline code; a copy through memcpy rather than a cast to an
-// under-aligned vector type, which not every compiler honours.)
-#define NANOMEX_LOAD4(p) \
-    __extension__({ ::dense::v4d v4_; __builtin_memcpy(&v4_, (p), sizeof v4_); v4_; })
-#define NANOMEX_STORE4(p, v) \
-    do { const ::dense::v4d s4_ = (v); __builtin_memcpy((p), &s4_, sizeof s4_); } while (0)
-#define NANOMEX_SPLAT4(x) {(x), (x), (x), (x)}
+// Rows rp = rows rounded up to a multiple of 4 of the columns of a matrix A
+// (column q at A + q*lda), read a whole vector at a time. The lanes beyond
+// `rows` only feed results that are never stored, so for a column q with a
+// next column they may read into it; only the last columns, whose padded
+// reads would pass the end of A's lda*(n-1) + rows elements, are read from a
+// padded copy instead: column q >= split at tail + (q - split)*rp.
+struct Panel {
+    const double* A;
+    std::ptrdiff_t lda;
+    const double* tail;
+    std::ptrdiff_t split;
+    std::ptrdiff_t rp;
+};
 
-// C(r, i) <- A(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the
-// 4*MV rows r and NR columns i of one tile.
-//   A(r, q) = A[r + q*lda], B(q, i) = B[q*bq + i*bi], C(r, i) = C[r + i*ldc]
-template <int MV, int NR>
-__attribute__((always_inline)) inline void tile(const double* A, std::ptrdiff_t lda,
-                                                const double* B, std::ptrdiff_t bq,
-                                                std::ptrdiff_t bi, double* C,
-                                                std::ptrdiff_t ldc, std::ptrdiff_t n)
+// How many of the last of n columns (rows used, lda apart) need the padded
+// copy: 0 when rows is a multiple of 4, at most 3.
+inline std::ptrdiff_t tail_columns(std::ptrdiff_t rows, std::ptrdiff_t lda, std::ptrdiff_t n)
 {
+    const std::ptrdiff_t extra = (rows + 3) / 4 * 4 - rows;
+    if (extra == 0 || n == 0) return 0;
+    const std::ptrdiff_t t = (extra + lda - 1) / lda;
+    return t < n ? t : n;
+}
+
+// Fills `tail` (tail_columns(...) * rp doubles) with the last columns of A,
+// zero-padded, and returns the panel.
+inline Panel make_panel(const double* A, std::ptrdiff_t rows, std::ptrdiff_t lda, std::ptrdiff_t n,
+                        double* tail)
+{
+    const std::ptrdiff_t rp = (rows + 3) / 4 * 4;
+    const std::ptrdiff_t nt = tail_columns(rows, lda, n);
+    const std::ptrdiff_t split = n - nt;
+    for (std::ptrdiff_t q = 0; q < nt; ++q)
+        for (std::ptrdiff_t r = 0; r < rp; ++r)
+            tail[r + q * rp] = r < rows ? A[r + (split + q) * lda] : 0.0;
+    return Panel{A, lda, tail, split, rp};
+}
+
+// The panel of A's columns q0, q0 + 1, ... (for a product over a stretch of
+// the summation index).
+inline Panel columns_from(const Panel& a, std::ptrdiff_t q0)
+{
+    if (q0 <= a.split) return Panel{q0 > 0 ? a.A + q0 * a.lda : a.A, a.lda, a.tail, a.split - q0, a.rp};
+    return Panel{a.A, a.lda, a.tail + (q0 - a.split) * a.rp, 0, a.rp};
+}
+
+// C(r, i) <- A(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the rows
+// r0 .. r0 + 4*MV - 1 of A and the NR columns i of one tile, of which the
+// first crows rows of C are stored (and read); Full: crows = 4*MV.
+//   A(r, q): panel a;  B(q, i) = B[q*bq + i*bi];  C(r, i) = C[r + i*ldc]
+template <int MV, int NR, bool Full>
+__attribute__((always_inline)) inline void tile(const Panel& a, std::ptrdiff_t r0, int crows,
+                                                const double* B, std::ptrdiff_t bq,
+                                                std::ptrdiff_t bi, double* C, std::ptrdiff_t ldc,
+                                                std::ptrdiff_t n)
+{
+    // A partial tile of C goes through a local copy, so that acc stays in
+    // registers either way.
+    double part[Full ? 1 : NR * 4 * MV];
+    const double* Cl = C;
+    std::ptrdiff_t ldl = ldc;
+    if (!Full) {
+        for (int i = 0; i < NR; ++i)
+            for (int r = 0; r < 4 * MV; ++r) part[r + i * 4 * MV] = r < crows ? C[r + i * ldc] : 0.0;
+        Cl = part;
+        ldl = 4 * MV;
+    }
     v4d acc[NR][MV];
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(C + 4 * v + i * ldc);
-    for (std::ptrdiff_t q = 0; q < n; ++q) {
-        v4d a[MV];
+        for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + 4 * v + i * ldl);
+    // (No pointer is formed into a part of the panel that is not read: A or
+    // the tail may be null when it has no columns.)
+    const std::ptrdiff_t split = a.split < n ? a.split : n;
+    const double* A = split > 0 ? a.A + r0 : nullptr;
+    for (std::ptrdiff_t q = 0; q < split; ++q, A += a.lda) {
+        v4d av[MV];
 #pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) a[v] = NANOMEX_LOAD4(A + 4 * v + q * lda);
+        for (int v = 0; v < MV; ++v) av[v] = NANOMEX_LOAD4(A + 4 * v);
         const double* b = B + q * bq;
 #pragma GCC unroll 8
         for (int i = 0; i < NR; ++i) {
             const double bs = b[i * bi];
             const v4d bb = NANOMEX_SPLAT4(bs);
 #pragma GCC unroll 4
-            for (int v = 0; v < MV; ++v) acc[i][v] = a[v] * bb + acc[i][v];
+            for (int v = 0; v < MV; ++v) acc[i][v] = av[v] * bb + acc[i][v];
         }
     }
+    A = split < n ? a.tail + r0 : nullptr;
+    for (std::ptrdiff_t q = split; q < n; ++q, A += a.rp) {
+        v4d av[MV];
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) av[v] = NANOMEX_LOAD4(A + 4 * v);
+        const double* b = B + q * bq;
+#pragma GCC unroll 8
+        for (int i = 0; i < NR; ++i) {
+            const double bs = b[i * bi];
+            const v4d bb = NANOMEX_SPLAT4(bs);
+#pragma GCC unroll 4
+            for (int v = 0; v < MV; ++v) acc[i][v] = av[v] * bb + acc[i][v];
+        }
+    }
+    double* Cs = Full ? C : part;
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) NANOMEX_STORE4(C + 4 * v + i * ldc, acc[i][v]);
+        for (int v = 0; v < MV; ++v) NANOMEX_STORE4(Cs + 4 * v + i * ldl, acc[i][v]);
+    if (!Full)
+        for (int i = 0; i < NR; ++i)
+            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + i * 4 * MV];
 }
 
-template <int MV>
-__attribute__((always_inline)) inline void tile_row(int nr, const double* A, std::ptrdiff_t lda,
-                                                    const double* B, std::ptrdiff_t bq,
-                                                    std::ptrdiff_t bi, double* C,
-                                                    std::ptrdiff_t ldc, std::ptrdiff_t n)
+template <int MV, bool Full>
+__attribute__((always_inline)) inline void tile_column(int nr, const Panel& a, std::ptrdiff_t r0,
+                                                       int crows, const double* B,
+                                                       std::ptrdiff_t bq, std::ptrdiff_t bi,
+                                                       double* C, std::ptrdiff_t ldc,
+                                                       std::ptrdiff_t n)
 {
     switch (nr) {
-    case 4: tile<MV, 4>(A, lda, B, bq, bi, C, ldc, n); break;
-    case 3: tile<MV, 3>(A, lda, B, bq, bi, C, ldc, n); break;
-    case 2: tile<MV, 2>(A, lda, B, bq, bi, C, ldc, n); break;
-    default: tile<MV, 1>(A, lda, B, bq, bi, C, ldc, n); break;
+    case 6: tile<MV, 6, Full>(a, r0, crows, B, bq, bi, C, ldc, n); break;
+    case 5: tile<MV, 5, Full>(a, r0, crows, B, bq, bi, C, ldc, n); break;
+    case 4: tile<MV, 4, Full>(a, r0, crows, B, bq, bi, C, ldc, n); break;
+    case 3: tile<MV, 3, Full>(a, r0, crows, B, bq, bi, C, ldc, n); break;
+    case 2: tile<MV, 2, Full>(a, r0, crows, B, bq, bi, C, ldc, n); break;
+    default: tile<MV, 1, Full>(a, r0, crows, B, bq, bi, C, ldc, n); break;
     }
 }
 
 // C(r, i) <- A(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
-// for every row r < rows and column i < cols. rows must be a multiple of 4
-// (pad A and C with rows that are read and written but not used).
-__attribute__((always_inline)) inline void product_acc(int rows, int cols, std::ptrdiff_t n,
-                                                       const double* A, std::ptrdiff_t lda,
+// for every row r < rows and column i < cols (C has rows rows, ldc apart;
+// nothing else of it is touched). A is read through its panel, with rows
+// rounded up to a multiple of 4.
+__attribute__((always_inline)) inline void product_acc(std::ptrdiff_t rows, std::ptrdiff_t cols,
+                                                       std::ptrdiff_t n, const Panel& a,
                                                        const double* B, std::ptrdiff_t bq,
                                                        std::ptrdiff_t bi, double* C,
                                                        std::ptrdiff_t ldc)
 {
-    for (int i0 = 0; i0 < cols; i0 += 4) {
-        const int nr = cols - i0 < 4 ? cols - i0 : 4;
+    const int NRmax = 6;
+    for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += NRmax) {
+        const int nr = cols - i0 < NRmax ? static_cast<int>(cols - i0) : NRmax;
         const double* Bi = B + i0 * bi;
         double* Ci = C + i0 * ldc;
-        int r0 = 0;
-        for (; r0 + 12 <= rows; r0 += 12) tile_row<3>(nr, A + r0, lda, Bi, bq, bi, Ci + r0, ldc, n);
-        if (rows - r0 == 8) tile_row<2>(nr, A + r0, lda, Bi, bq, bi, Ci + r0, ldc, n);
-        else if (rows - r0 == 4) tile_row<1>(nr, A + r0, lda, Bi, bq, bi, Ci + r0, ldc, n);
+        std::ptrdiff_t r0 = 0;
+        while (r0 < rows) {
+            const std::ptrdiff_t left = rows - r0;
+            const int crows = left < 8 ? static_cast<int>(left) : 8;
+            if (left >= 8)
+                tile_column<2, true>(nr, a, r0, crows, Bi, bq, bi, Ci + r0, ldc, n);
+            else if (left > 4)
+                tile_column<2, false>(nr, a, r0, crows, Bi, bq, bi, Ci + r0, ldc, n);
+            else if (left == 4)
+                tile_column<1, true>(nr, a, r0, crows, Bi, bq, bi, Ci + r0, ldc, n);
+            else
+                tile_column<1, false>(nr, a, r0, crows, Bi, bq, bi, Ci + r0, ldc, n);
+            r0 += left > 4 ? 8 : 4;
+        }
+    }
+}
+
+// ---- products over packed rows ------------------------------------------
+//
+// A matrix of `rows` rows and n columns packed in groups of R = 4*MV rows:
+// group g (rows R*g .. R*g + R - 1) starts at Ap + g*gs, and its column q is
+// the R doubles at Ap + g*gs + R*q, zeros past the last row. Each step of a
+// product then reads one contiguous stretch of A, and the tiles need no
+// partial loads. The modules use MV = 2 (groups of 8, 8x6 tiles); MV = 3
+// (12x4 tiles) gives the same bits but measured far slower here for a hundred
+// rows, its 12 accumulators and 3 operands leaving no register to spare.
+
+// Packs A (column q at A + q*lda) into Ap as above, groups gs apart (gs >= R*n).
+template <int MV>
+inline void pack_rows(const double* A, std::ptrdiff_t lda, std::ptrdiff_t rows, std::ptrdiff_t n,
+                      double* Ap, std::ptrdiff_t gs)
+{
+    constexpr int R = 4 * MV;
+    for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += R) {
+        double* g = Ap + (r0 / R) * gs;
+        const std::ptrdiff_t nr = rows - r0 < R ? rows - r0 : R;
+        for (std::ptrdiff_t q = 0; q < n; ++q) {
+            const double* a = A + r0 + q * lda;
+            for (std::ptrdiff_t r = 0; r < R; ++r) g[R * q + r] = r < nr ? a[r] : 0.0;
+        }
+    }
+}
+
+// C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the
+// 4*MV rows of one packed group (of which the first crows are stored) and
+// NR columns i; B(q, i) = B[q*bq + i*bi].
+template <int MV, int NR>
+__attribute__((always_inline)) inline void tile_packed(const double* Ap, int crows, const double* B,
+                                                       std::ptrdiff_t bq, std::ptrdiff_t bi,
+                                                       double* C, std::ptrdiff_t ldc,
+                                                       std::ptrdiff_t n)
+{
+    constexpr int R = 4 * MV;
+    double part[R * NR];
+    const double* Cl = C;
+    std::ptrdiff_t ldl = ldc;
+    if (crows < R) {   // the last rows: through a local copy, so acc stays in registers
+        for (int i = 0; i < NR; ++i)
+            for (int r = 0; r < R; ++r) part[r + R * i] = r < crows ? C[r + i * ldc] : 0.0;
+        Cl = part;
+        ldl = R;
+    }
+    v4d acc[NR][MV];
+#pragma GCC unroll 8
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + i * ldl + 4 * v);
+    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) {
+        v4d a[MV];
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) a[v] = NANOMEX_LOAD4(Ap + 4 * v);
+#pragma GCC unroll 8
+        for (int i = 0; i < NR; ++i) {
+            const double bs = B[i * bi];
+            const v4d bb = NANOMEX_SPLAT4(bs);
+#pragma GCC unroll 4
+            for (int v = 0; v < MV; ++v) acc[i][v] = a[v] * bb + acc[i][v];
+        }
+    }
+    double* Cs = crows < R ? part : C;
+#pragma GCC unroll 8
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) NANOMEX_STORE4(Cs + i * ldl + 4 * v, acc[i][v]);
+    if (crows < R)
+        for (int i = 0; i < NR; ++i)
+            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + R * i];
+}
+
+// C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
+// for every row r < rows of the packed A (groups of 4*MV rows, gs apart) and
+// column i < cols; B(q, i) = B[q*bq + i*bi], C(r, i) = C[r + i*ldc]. With
+// bbuf (NR*n doubles: NR = 6 for MV = 2, 4 for MV = 3), each group of NR
+// columns of B is first copied into it, so that the tiles of every row group
+// read B contiguously.
+template <int MV>
+__attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, std::ptrdiff_t cols,
+                                                          std::ptrdiff_t n, const double* Ap,
+                                                          std::ptrdiff_t gs, const double* B,
+                                                          std::ptrdiff_t bq, std::ptrdiff_t bi,
+                                                          double* C, std::ptrdiff_t ldc,
+                                                          double* bbuf)
+{
+    constexpr int R = 4 * MV;
+    constexpr int NR = MV == 3 ? 4 : 6;   // MV*NR accumulators and MV + 1 operands in 16 registers
+    for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += NR) {
+        const int nr = cols - i0 < NR ? static_cast<int>(cols - i0) : NR;
+        const double* Bi = B + i0 * bi;
+        std::ptrdiff_t tq = bq, ti = bi;
+        if (bbuf) {
+            for (int i = 0; i < NR; ++i)
+                for (std::ptrdiff_t q = 0; q < n; ++q) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
+            Bi = bbuf;
+            tq = NR;
+            ti = 1;
+        }
+        double* Ci = C + i0 * ldc;
+        for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += R) {
+            const int cr = rows - r0 < R ? static_cast<int>(rows - r0) : R;
+            const double* Ag = Ap + (r0 / R) * gs;
+            switch (nr) {
+            case 6: tile_packed<MV, NR < 6 ? NR : 6>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 5: tile_packed<MV, NR < 5 ? NR : 5>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 4: tile_packed<MV, 4>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 3: tile_packed<MV, 3>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            case 2: tile_packed<MV, 2>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            default: tile_packed<MV, 1>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
+            }
+        }
     }
 }
 

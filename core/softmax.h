@@ -8,6 +8,11 @@
 // subtracted first:
 //   p_k = exp(s_k - max) / sum_k' exp(s_k' - max)
 //   ln p_c = (s_c - max) - ln sum_k' exp(s_k' - max)
+// When the largest score is infinite (and no score is NaN) that form gives
+// Inf - Inf; the probabilities are then their limit: the n classes whose
+// score equals the largest share it equally (p = 1/n, ln p = ln(1/n)), every
+// other class has p = 0 and ln p = -Inf. (All scores -Inf: every class
+// equally.) So f and the gradients stay finite wherever the limit is.
 #ifndef NANOMEX_SOFTMAX_H
 #define NANOMEX_SOFTMAX_H
 
@@ -27,8 +32,18 @@ inline double softmax_log(const double* s, double* p, int K, int c)
     if (sum <= DBL_MAX && sum > 0.0 && p[c] > 0.0) return std::log(p[c]);
 
     double top = s[0];
-    for (int k = 1; k < K; ++k)
+    bool nan = false;
+    for (int k = 0; k < K; ++k) {
         if (s[k] > top) top = s[k];
+        nan = nan || s[k] != s[k];
+    }
+    if (!nan && (top > DBL_MAX || top < -DBL_MAX)) {
+        int n = 0;
+        for (int k = 0; k < K; ++k) n += s[k] == top;
+        const double share = 1.0 / n;
+        for (int k = 0; k < K; ++k) p[k] = s[k] == top ? share : 0.0;
+        return s[c] == top ? std::log(share) : -HUGE_VAL;
+    }
     sum = 0.0;
     for (int k = 0; k < K; ++k) {
         p[k] = std::exp(s[k] - top);

@@ -6,7 +6,7 @@
 #ifndef NANOMEX_TANH_TABLE_H
 #define NANOMEX_TANH_TABLE_H
 
-#include "cpu.h"
+#include "simd.h"
 #include "nanoMat.h"
 
 #include <cmath>
@@ -57,105 +57,46 @@ inline double my_tanh(double x, nanoMat<double, C>* table)
     return tanh_lookup(x, table->data, tanh_table::trainer_scale, tanh_table::trainer_top);
 }
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#  include <immintrin.h>
-#  define NANOMEX_TANH_SIMD 1
-#endif
-
-namespace tanh_table_detail {
-
-#if defined(NANOMEX_TANH_SIMD)
-
-// The module-table lookup, a vector of elements at a time. Two things make it
-// fast without changing a bit of any result:
+// The module-table lookup, four elements at a time. Two things make it fast
+// without changing a bit of any result:
 //  - the position is clamped to the top index before i is taken, and i to
 //    top - 1 afterwards, so T[i] and T[i + 1] are always two neighbouring
-//    entries and one unaligned 16-byte load fetches both (no gathers). At the
-//    top (a = 200) this gives i = 199, k = 200, d = 0 and 1*T[200] + 0*T[199],
-//    which is T[200] exactly, as the rule's 1*T[200] + 0*T[200] is;
-//  - min/max have exactly the rule's comparisons: min(a, t) is a < t ? a : t
-//    (NaN goes to t) and max(a, 0) is a > 0 ? a : 0.
+//    entries (no bound test per element). At the top (a = 200) this gives
+//    i = 199, k = 200, d = 0 and 1*T[200] + 0*T[199], which is T[200]
+//    exactly, as the rule's 1*T[200] + 0*T[200] is;
+//  - the clamps are the rule's comparisons: a < t ? a : t (NaN goes to t)
+//    and a > 0 ? a : 0.
 // NaN inputs are passed through at the end.
-
-NANOMEX_AVX2 inline void lookup_array_avx2(const double* x, double* y,
-                                                              std::ptrdiff_t n, const double* T)
+__attribute__((always_inline)) inline void tanh_lookup_module_kernel(const double* x, double* y,
+                                                                     std::ptrdiff_t n,
+                                                                     const double* T)
 {
-    const __m256d ten = _mm256_set1_pd(10.0);
-    const __m256d scale = _mm256_set1_pd(tanh_table::module_scale);
-    const __m256d top = _mm256_set1_pd(tanh_table::module_top);
-    const __m256d below_top = _mm256_set1_pd(tanh_table::module_top - 1);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1.0);
+    using simd::v4d;
+    const v4d ten = NANOMEX_SPLAT4(10.0);
+    const v4d scale = NANOMEX_SPLAT4(tanh_table::module_scale);
+    const v4d top = NANOMEX_SPLAT4(static_cast<double>(tanh_table::module_top));
+    const v4d below_top = NANOMEX_SPLAT4(static_cast<double>(tanh_table::module_top - 1));
+    const v4d zero = NANOMEX_SPLAT4(0.0);
+    const v4d one = NANOMEX_SPLAT4(1.0);
     std::ptrdiff_t e = 0;
-    alignas(16) int idx[4];
     for (; e + 4 <= n; e += 4) {
-        const __m256d v = _mm256_loadu_pd(x + e);
-        __m256d a = _mm256_mul_pd(_mm256_add_pd(v, ten), scale);
-        a = _mm256_max_pd(_mm256_min_pd(a, top), zero);
-        const __m128i i = _mm256_cvttpd_epi32(_mm256_min_pd(a, below_top));
-        _mm_store_si128(reinterpret_cast<__m128i*>(idx), i);
-        const __m256d d = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(i), one), a);
-        const __m256d p02 = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_loadu_pd(T + idx[0])), _mm_loadu_pd(T + idx[2]), 1);
-        const __m256d p13 = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_loadu_pd(T + idx[1])), _mm_loadu_pd(T + idx[3]), 1);
-        const __m256d ti = _mm256_unpacklo_pd(p02, p13);
-        const __m256d tk = _mm256_unpackhi_pd(p02, p13);
-        const __m256d r = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(one, d), tk),
-                                        _mm256_mul_pd(d, ti));
-        const __m256d isnan = _mm256_cmp_pd(v, v, _CMP_UNORD_Q);
-        _mm256_storeu_pd(y + e, _mm256_blendv_pd(r, v, isnan));
+        const v4d v = NANOMEX_LOAD4(x + e);
+        v4d a = (v + ten) * scale;
+        a = a < top ? a : top;
+        a = a > zero ? a : zero;
+        const simd::v4i i = __builtin_convertvector(a < below_top ? a : below_top, simd::v4i);
+        const v4d d = (__builtin_convertvector(i, v4d) + one) - a;
+        const v4d ti = {T[i[0]], T[i[1]], T[i[2]], T[i[3]]};
+        const v4d tk = {T[i[0] + 1], T[i[1] + 1], T[i[2] + 1], T[i[3] + 1]};
+        const v4d r = (one - d) * tk + d * ti;
+        NANOMEX_STORE4(y + e, v == v ? r : v);
     }
     for (; e < n; ++e)
         y[e] = tanh_lookup(x[e], T, tanh_table::module_scale, tanh_table::module_top);
 }
-
-inline void lookup_array_sse2(const double* x, double* y, std::ptrdiff_t n, const double* T)
-{
-    const __m128d ten = _mm_set1_pd(10.0);
-    const __m128d scale = _mm_set1_pd(tanh_table::module_scale);
-    const __m128d top = _mm_set1_pd(tanh_table::module_top);
-    const __m128d below_top = _mm_set1_pd(tanh_table::module_top - 1);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d one = _mm_set1_pd(1.0);
-    std::ptrdiff_t e = 0;
-    for (; e + 2 <= n; e += 2) {
-        const __m128d v = _mm_loadu_pd(x + e);
-        __m128d a = _mm_mul_pd(_mm_add_pd(v, ten), scale);
-        a = _mm_max_pd(_mm_min_pd(a, top), zero);
-        const __m128i i = _mm_cvttpd_epi32(_mm_min_pd(a, below_top));
-        const int i0 = _mm_cvtsi128_si32(i);
-        const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
-        const __m128d d = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(i), one), a);
-        const __m128d p0 = _mm_loadu_pd(T + i0);
-        const __m128d p1 = _mm_loadu_pd(T + i1);
-        const __m128d ti = _mm_unpacklo_pd(p0, p1);
-        const __m128d tk = _mm_unpackhi_pd(p0, p1);
-        const __m128d r = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, d), tk), _mm_mul_pd(d, ti));
-        const __m128d isnan = _mm_cmpunord_pd(v, v);
-        _mm_storeu_pd(y + e, _mm_or_pd(_mm_and_pd(isnan, v), _mm_andnot_pd(isnan, r)));
-    }
-    for (; e < n; ++e)
-        y[e] = tanh_lookup(x[e], T, tanh_table::module_scale, tanh_table::module_top);
-}
-
-#endif
-
-} // namespace tanh_table_detail
 
 // y[e] = lookup of x[e] in the module table T, for e = 0 .. n-1.
-inline void tanh_lookup_module_array(const double* x, double* y, std::ptrdiff_t n,
-                                     const double* T)
-{
-#if defined(NANOMEX_TANH_SIMD)
-    if (cpu_has_avx2())
-        tanh_table_detail::lookup_array_avx2(x, y, n, T);
-    else
-        tanh_table_detail::lookup_array_sse2(x, y, n, T);
-#else
-    for (std::ptrdiff_t e = 0; e < n; ++e)
-        y[e] = tanh_lookup(x[e], T, tanh_table::module_scale, tanh_table::module_top);
-#endif
-}
+NANOMEX_DISPATCH(tanh_lookup_module_array, tanh_lookup_module_kernel,
+                 (const double* x, double* y, std::ptrdiff_t n, const double* T), (x, y, n, T))
 
 #endif

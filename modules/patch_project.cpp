@@ -10,7 +10,11 @@
 // and the block's updates run as a register-blocked matrix product whose
 // innermost loop is still the one over b, so every coefficient sees exactly
 // the same operations in the same order as one position at a time.
-#include "cpu.h"
+//
+// Scratch: the centred patches of one block (L doubles per position, at most
+// 32 positions, never more than there are) and at most 3 padded basis
+// columns (K rounded up to 4 each); independent of the image size.
+#include "dense_kernels.h"
 #include "gateway.h"
 #include "patch_geometry.h"
 
@@ -18,135 +22,23 @@
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
-
 constexpr int block_positions = 32;   // positions gathered per block
 
-__attribute__((always_inline)) inline void load4(v4d& v, const double* p)
+// coefficients(m, p) += sum over b = 0 .. Nb-1 in turn of basis(m, b)*d(b, p),
+// for the K rows m and np columns p of one block (Mc apart).
+__attribute__((always_inline)) inline void project_kernel(double* cols, std::ptrdiff_t Mc,
+                                                          const dense::Panel& basis,
+                                                          std::ptrdiff_t K, const double* d,
+                                                          std::ptrdiff_t L, std::ptrdiff_t Nb,
+                                                          std::ptrdiff_t np)
 {
-    __builtin_memcpy(&v, p, sizeof v);
+    dense::product_acc(K, np, Nb, basis, d, 1, L, cols, Mc);
 }
 
-__attribute__((always_inline)) inline void store4(double* p, const v4d& v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-// Rows m0 .. m0+rows-1 (rows <= 4*NV) of NP consecutive coefficient columns
-// (cols, Mc apart), updated by b = 0 .. Nb-1 of the padded basis Bp (Kp rows)
-// and the centred patches D (L apart).
-template <int NV, int NP>
-__attribute__((always_inline)) inline void update_tile(double* cols, std::ptrdiff_t Mc,
-                                                       const double* Bp, std::ptrdiff_t Kp,
-                                                       const double* D, std::ptrdiff_t L,
-                                                       std::ptrdiff_t Nb, std::ptrdiff_t m0,
-                                                       int rows)
-{
-    v4d acc[NV][NP];
-    #pragma GCC unroll 4
-    for (int p = 0; p < NP; ++p)
-        #pragma GCC unroll 4
-        for (int v = 0; v < NV; ++v) {
-            const double* c = cols + p * Mc + m0 + 4 * v;
-            const int n = rows - 4 * v;
-            if (n >= 4) {
-                load4(acc[v][p], c);
-            } else {   // the last rows: through a small buffer, so acc stays in registers
-                double t[4] = {0.0, 0.0, 0.0, 0.0};
-                #pragma GCC unroll 4
-                for (int e = 0; e < n; ++e) t[e] = c[e];
-                load4(acc[v][p], t);
-            }
-        }
-    const double* B = Bp + m0;
-    for (std::ptrdiff_t b = 0; b < Nb; ++b, B += Kp) {
-        v4d bv[NV];
-        #pragma GCC unroll 4
-        for (int v = 0; v < NV; ++v) load4(bv[v], B + 4 * v);
-        #pragma GCC unroll 4
-        for (int p = 0; p < NP; ++p) {
-            const double s = D[p * L + b];
-            const v4d d = {s, s, s, s};
-            #pragma GCC unroll 4
-            for (int v = 0; v < NV; ++v) acc[v][p] = acc[v][p] + d * bv[v];
-        }
-    }
-    #pragma GCC unroll 4
-    for (int p = 0; p < NP; ++p)
-        #pragma GCC unroll 4
-        for (int v = 0; v < NV; ++v) {
-            double* c = cols + p * Mc + m0 + 4 * v;
-            const int n = rows - 4 * v;
-            if (n >= 4) {
-                store4(c, acc[v][p]);
-            } else {
-                double t[4];
-                store4(t, acc[v][p]);
-                #pragma GCC unroll 4
-                for (int e = 0; e < n; ++e) c[e] = t[e];
-            }
-        }
-}
-
-template <int NV>
-__attribute__((always_inline)) inline void update_rows(double* cols, std::ptrdiff_t Mc,
-                                                       const double* Bp, std::ptrdiff_t Kp,
-                                                       const double* D, std::ptrdiff_t L,
-                                                       std::ptrdiff_t Nb, std::ptrdiff_t np,
-                                                       std::ptrdiff_t m0, int rows)
-{
-    std::ptrdiff_t p = 0;
-    for (; p + 4 <= np; p += 4)
-        update_tile<NV, 4>(cols + p * Mc, Mc, Bp, Kp, D + p * L, L, Nb, m0, rows);
-    switch (np - p) {
-    case 3: update_tile<NV, 3>(cols + p * Mc, Mc, Bp, Kp, D + p * L, L, Nb, m0, rows); break;
-    case 2: update_tile<NV, 2>(cols + p * Mc, Mc, Bp, Kp, D + p * L, L, Nb, m0, rows); break;
-    case 1: update_tile<NV, 1>(cols + p * Mc, Mc, Bp, Kp, D + p * L, L, Nb, m0, rows); break;
-    default: break;
-    }
-}
-
-// Adds Bp(0:K-1, 0:Nb-1) * D(0:Nb-1, 0:np-1) into K rows of np columns.
-__attribute__((always_inline)) inline void update_block(double* cols, std::ptrdiff_t Mc,
-                                                        const double* Bp, std::ptrdiff_t K,
-                                                        std::ptrdiff_t Kp, const double* D,
-                                                        std::ptrdiff_t L, std::ptrdiff_t Nb,
-                                                        std::ptrdiff_t np)
-{
-    std::ptrdiff_t m0 = 0;
-    while (m0 < K) {
-        const std::ptrdiff_t left = K - m0;
-        if (left > 8) {
-            const int rows = left >= 12 ? 12 : static_cast<int>(left);
-            update_rows<3>(cols, Mc, Bp, Kp, D, L, Nb, np, m0, rows);
-            m0 += 12;
-        } else if (left > 4) {
-            update_rows<2>(cols, Mc, Bp, Kp, D, L, Nb, np, m0, static_cast<int>(left));
-            m0 += 8;
-        } else {
-            update_rows<1>(cols, Mc, Bp, Kp, D, L, Nb, np, m0, static_cast<int>(left));
-            m0 += 4;
-        }
-    }
-}
-
-#if NANOMEX_HAVE_AVX2_PATH
-NANOMEX_AVX2 void update_block_avx2(double* cols, std::ptrdiff_t Mc,
-                                                       const double* Bp, std::ptrdiff_t K,
-                                                       std::ptrdiff_t Kp, const double* D,
-                                                       std::ptrdiff_t L, std::ptrdiff_t Nb,
-                                                       std::ptrdiff_t np)
-{
-    update_block(cols, Mc, Bp, K, Kp, D, L, Nb, np);
-}
-#endif
-
-void update_block_plain(double* cols, std::ptrdiff_t Mc, const double* Bp, std::ptrdiff_t K,
-                        std::ptrdiff_t Kp, const double* D, std::ptrdiff_t L, std::ptrdiff_t Nb,
-                        std::ptrdiff_t np)
-{
-    update_block(cols, Mc, Bp, K, Kp, D, L, Nb, np);
-}
+NANOMEX_DISPATCH(project_block, project_kernel,
+                 (double* cols, std::ptrdiff_t Mc, const dense::Panel& basis, std::ptrdiff_t K,
+                  const double* d, std::ptrdiff_t L, std::ptrdiff_t Nb, std::ptrdiff_t np),
+                 (cols, Mc, basis, K, d, L, Nb, np))
 
 } // namespace
 
@@ -183,21 +75,21 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> basis(prhs[6]);
         nanoMat<double> mean(prhs[7]);
         const std::ptrdiff_t L = s.L, K = basis.M, Nb = basis.N, Mc = coefficients.M;
+        if (!positions || K == 0) return;   // nothing to add: no scratch either
         // The centred patches of one block of positions, one per column.
-        nanoMat<double> d(static_cast<int>(L), block_positions);
-        if (!positions || K == 0) return;
+        const std::ptrdiff_t total = s.positions;
+        nanoMat<double> d(static_cast<int>(L),
+                          static_cast<int>(total < block_positions ? total : block_positions));
+        // The basis is read in place, a whole vector of rows at a time; only
+        // its last columns (at most 3, when K is not a multiple of 4) are read
+        // from a zero-padded copy, so that no read passes its end.
         const std::ptrdiff_t Kp = padded_to_4(K);
-        // The basis with its rows padded to a multiple of four; the padding
-        // rows are zeros whose results are never stored.
-        nanoMat<double> Bp(static_cast<int>(Kp), static_cast<int>(Nb), 0.0);
-        for (std::ptrdiff_t b = 0; b < Nb; ++b)
-            for (std::ptrdiff_t m = 0; m < K; ++m) Bp.data[m + b * Kp] = basis.data[m + b * K];
+        nanoMat<double> tail(static_cast<int>(Kp), static_cast<int>(dense::tail_columns(K, K, Nb)));
+        const dense::Panel B = dense::make_panel(basis.data, K, K, Nb, tail.data);
 
-        const bool avx2 = cpu_has_avx2();
         // The plane size saturates: with no planes (C = 0) a bordered plane
         // may exceed every integer type, and it is then never used.
         const std::ptrdiff_t H = s.H, Hp = s.Hp, plane = patch::product(s.Hp, s.Wp), side = s.side;
-        const std::ptrdiff_t total = s.positions;
         const double* mu = mean.data;
         std::ptrdiff_t y = 0, x = 0;
         for (std::ptrdiff_t k0 = 0; k0 < total; k0 += block_positions) {
@@ -214,15 +106,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
                     }
                 if (++y == H) { y = 0; ++x; }
             }
-            double* cols = coefficients.data + k0 * Mc;
-#if NANOMEX_HAVE_AVX2_PATH
-            if (avx2) {
-                update_block_avx2(cols, Mc, Bp.data, K, Kp, d.data, L, Nb, np);
-                continue;
-            }
-#endif
-            update_block_plain(cols, Mc, Bp.data, K, Kp, d.data, L, Nb, np);
+            project_block(coefficients.data + k0 * Mc, Mc, B, K, d.data, L, Nb, np);
         }
-        (void)avx2;
     });
 }

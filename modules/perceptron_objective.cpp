@@ -8,7 +8,7 @@
 //   h_j = 1/(e + 1) - 0.5;  slope_j = (e/(e + 1))/(e + 1)  (0 where e overflows)
 //   p = softmax(W2*h);  f += ln(p_c)*w(t)
 //   dW2 += w(t)*(onehot(c) - p)*h'
-//   dW1 += ((W2'*(onehot(c) - p))*w(t) .* slope)*X(:,t)'
+//   dW1 += ((W2'*(onehot(c) - p))*w(t) .* slope)*X(:,t)'  (0 where slope is 0)
 //
 // The weights are fixed for the whole call, so the samples are taken in
 // blocks: the hidden pre-activations of a block are one matrix product, and
@@ -27,94 +27,122 @@
 
 namespace {
 
-const int block_samples = 128;   // samples per block
-const int block_inputs = 256;    // inputs per pass of the hidden product
+using simd::v4d;
+
+const int block_samples = 256;          // samples per block, at most
+const long long block_hidden = 65536;   // hidden units times samples per block, at most
+                                        // (unless one sample needs more)
+const int block_inputs = 256;           // inputs per stretch of the hidden product
 
 struct Problem {
-    const double* X;   // D x S
+    const double* X;    // D x S
     const double* y;
-    const double* W2;  // K x H
     const double* w;
-    int D, S, H, K, Hp;
-    const double* W1p;  // Hp x D: W1 with zero rows appended up to a multiple of 4
-    double* A;          // Hp x block_samples: hidden pre-activations of a block
-    double* G;          // Hp x block_samples: hidden error times slope, per sample
-    double* h;          // H
-    double* slope;      // H
-    double* s;          // K scores
-    double* p;          // K probabilities
-    double* delta;      // K
+    int D, S, H, K, Hp, Kp, nbmax, nmmax;
+    const double* W1;   // H x D
+    dense::Panel W2;    // K x H, read in place
+    dense::Panel W2T;   // H x K: W2 transposed, for the hidden errors
+    double* W1s;        // W1's rows packed in groups of 8, for one stretch of nmmax inputs
+    double* bbuf;       // 6*nbmax: six rows of X at a time, for the hidden gradient
+    double* A;          // Hp x nbmax: hidden pre-activations, then activations h
+    double* Sl;         // Hp x nbmax: slopes
+    double* Sc;         // Kp x nbmax: scores
+    double* p;          // K probabilities of one sample
+    double* Dl;         // K x nbmax: output errors (onehot(c) - p)
+    double* Bk;         // Hp x nbmax: errors carried back, W2'*delta
+    double* G;          // hidden error times slope of a block, rows packed in groups of 8
+                        // (8*nbmax apart; rows past H stay 0)
     double* dW2T;       // H x K accumulator (dW2 transposed), or null when not wanted
-    double* dW1p;       // Hp x D accumulator, or null when not wanted
+    double* dW1;        // H x D: the result, accumulated in place, or null when not wanted
     double f;
 };
 
-__attribute__((always_inline)) inline void objective_pass(Problem& P)
+__attribute__((always_inline)) inline void zero(double* a, std::ptrdiff_t n)
 {
-    const int D = P.D, H = P.H, K = P.K, Hp = P.Hp;
-    const bool grad = P.dW2T || P.dW1p;
-    for (int t0 = 0; t0 < P.S; t0 += block_samples) {
-        const int nb = P.S - t0 < block_samples ? P.S - t0 : block_samples;
+    for (std::ptrdiff_t e = 0; e < n; ++e) a[e] = 0.0;
+}
+
+__attribute__((always_inline)) inline void objective_kernel(Problem& P)
+{
+    const int D = P.D, H = P.H, K = P.K, Hp = P.Hp, Kp = P.Kp;
+    const bool grad = P.dW2T || P.dW1;
+    const std::ptrdiff_t gsG = 8 * static_cast<std::ptrdiff_t>(P.nbmax);
+    for (int t0 = 0; t0 < P.S; t0 += P.nbmax) {
+        const int nb = P.S - t0 < P.nbmax ? P.S - t0 : P.nbmax;
         const double* Xb = P.X + static_cast<std::ptrdiff_t>(t0) * D;
+        const std::ptrdiff_t na = static_cast<std::ptrdiff_t>(Hp) * nb;
 
         // Hidden pre-activations of the block: A(j,i) = sum_m W1(j,m)*X(m,t0+i).
-        const std::ptrdiff_t na = static_cast<std::ptrdiff_t>(Hp) * nb;
-        for (std::ptrdiff_t e = 0; e < na; ++e) P.A[e] = 0.0;
-        for (int m0 = 0; m0 < D; m0 += block_inputs) {
-            const int nm = D - m0 < block_inputs ? D - m0 : block_inputs;
-            dense::product_acc(Hp, nb, nm, P.W1p + static_cast<std::ptrdiff_t>(m0) * Hp, Hp,
-                               Xb + m0, 1, D, P.A, Hp);
+        zero(P.A, na);
+        for (int m0 = 0; m0 < D; m0 += P.nmmax) {
+            const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
+            dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
+            dense::product_packed<2>(H, nb, nm, P.W1s, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
         }
+
+        // Activations and slopes: the exponentials one by one, the rest a
+        // vector at a time (element by element, the same operations).
+        for (std::ptrdiff_t e = 0; e < na; ++e) P.A[e] = std::exp(-P.A[e]);
+        {
+            const v4d one = NANOMEX_SPLAT4(1.0), half = NANOMEX_SPLAT4(0.5);
+            const v4d big = NANOMEX_SPLAT4(DBL_MAX), zv = NANOMEX_SPLAT4(0.0);
+            for (std::ptrdiff_t e = 0; e < na; e += 4) {   // na is a multiple of 4
+                const v4d ev = NANOMEX_LOAD4(P.A + e);
+                const v4d e1 = ev + one;
+                NANOMEX_STORE4(P.A + e, one / e1 - half);
+                const v4d sl = (ev / e1) / e1;
+                NANOMEX_STORE4(P.Sl + e, ev > big ? zv : sl);
+            }
+        }
+
+        // Scores of the block: Sc(k,i) = sum_j h(j,i)*W2(k,j).
+        zero(P.Sc, static_cast<std::ptrdiff_t>(Kp) * nb);
+        dense::product_acc(K, nb, H, P.W2, P.A, 1, Hp, P.Sc, Kp);
 
         for (int i = 0; i < nb; ++i) {
             const int t = t0 + i;
-            const double* a = P.A + static_cast<std::ptrdiff_t>(i) * Hp;
-            for (int j = 0; j < H; ++j) {
-                const double e = std::exp(-a[j]);
-                P.h[j] = 1.0 / (e + 1.0) - 0.5;
-                P.slope[j] = e > DBL_MAX ? 0.0 : (e / (e + 1.0)) / (e + 1.0);
-            }
-            for (int k = 0; k < K; ++k) P.s[k] = 0.0;
-            for (int j = 0; j < H; ++j) {
-                const double hj = P.h[j];
-                const double* w2 = P.W2 + static_cast<std::ptrdiff_t>(j) * K;
-                for (int k = 0; k < K; ++k) P.s[k] = hj * w2[k] + P.s[k];
-            }
             const int c = static_cast<int>(P.y[t]) - 1;
             const double wt = P.w[t];
-            const double lp = softmax_log(P.s, P.p, K, c);
+            const double lp = softmax_log(P.Sc + static_cast<std::ptrdiff_t>(i) * Kp, P.p, K, c);
             P.f = lp * wt + P.f;
             if (!grad) continue;
 
             if (P.dW2T) {
-                dense::add_scaled(P.dW2T + static_cast<std::ptrdiff_t>(c) * H, wt, P.h, H);
+                const double* h = P.A + static_cast<std::ptrdiff_t>(i) * Hp;
+                dense::add_scaled(P.dW2T + static_cast<std::ptrdiff_t>(c) * H, wt, h, H);
                 for (int k = 0; k < K; ++k)
-                    dense::sub_scaled(P.dW2T + static_cast<std::ptrdiff_t>(k) * H, wt * P.p[k],
-                                      P.h, H);
+                    dense::sub_scaled(P.dW2T + static_cast<std::ptrdiff_t>(k) * H, wt * P.p[k], h, H);
             }
-            if (P.dW1p) {
-                for (int k = 0; k < K; ++k) P.delta[k] = -P.p[k];
-                P.delta[c] = P.delta[c] + 1.0;
-                double* g = P.G + static_cast<std::ptrdiff_t>(i) * Hp;
-                for (int j = 0; j < H; ++j) {
-                    const double* w2 = P.W2 + static_cast<std::ptrdiff_t>(j) * K;
-                    double back = 0.0;
-                    for (int k = 0; k < K; ++k) back = w2[k] * P.delta[k] + back;
-                    g[j] = (back * wt) * P.slope[j];
-                }
-            }
+            if (!P.dW1) continue;
+            double* delta = P.Dl + static_cast<std::ptrdiff_t>(i) * K;
+            for (int k = 0; k < K; ++k) delta[k] = -P.p[k];
+            delta[c] = delta[c] + 1.0;
+        }
+        if (!P.dW1) continue;
+
+        // Errors carried back: Bk(j,i) = sum_k W2(k,j)*delta(k,i); then the
+        // hidden errors times the slopes, packed for the gradient product.
+        // A slope of 0 (a saturated unit) gives 0 whatever back is, also
+        // where W2'*delta lies beyond the double range (Inf*0 would be NaN);
+        // elsewhere the product is +-0 then, and adding +-0 leaves every
+        // element of dW1 as it is, so this changes no other bit.
+        zero(P.Bk, na);
+        dense::product_acc(H, nb, K, P.W2T, P.Dl, 1, K, P.Bk, Hp);
+        for (int i = 0; i < nb; ++i) {
+            const double wt = P.w[t0 + i];
+            const double* back = P.Bk + static_cast<std::ptrdiff_t>(i) * Hp;
+            const double* slope = P.Sl + static_cast<std::ptrdiff_t>(i) * Hp;
+            double* g = P.G + 8 * static_cast<std::ptrdiff_t>(i);
+            for (int j = 0; j < H; ++j)
+                g[(j >> 3) * gsG + (j & 7)] = slope[j] == 0.0 ? 0.0 : (back[j] * wt) * slope[j];
         }
 
         // Hidden gradient of the block: dW1(j,m) += G(j,i)*X(m,t0+i), i in order.
-        if (P.dW1p)
-            dense::product_acc(Hp, D, nb, P.G, Hp, Xb, D, 1, P.dW1p, Hp);
+        dense::product_packed<2>(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf);
     }
 }
 
-#if NANOMEX_HAVE_AVX2_PATH
-NANOMEX_AVX2 void objective_pass_avx2(Problem& P) { objective_pass(P); }
-#endif
-void objective_pass_base(Problem& P) { objective_pass(P); }
+NANOMEX_DISPATCH(objective_pass, objective_kernel, (Problem& P), (P))
 
 } // namespace
 
@@ -135,46 +163,60 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> W2(prhs[2]);
         nanoMat<double> W1(prhs[3]);
         nanoMat<double> w(prhs[4]);
-        const int H = W1.M, K = W2.M;
-        const int Hp = padded_to_4(H);
+        const int D = X.M, S = X.N, H = W1.M, K = W2.M;
 
         nanoMat<double> f(plhs[0]);
+        if (S == 0) return;
 
-        nanoMat<double> W1p(Hp, X.M, 0.0);
-        if (H > 0)   // (an empty W1 may still have up to 2^31 - 1 columns to walk)
-            for (int m = 0; m < X.M; ++m)
-                for (int j = 0; j < H; ++j) W1p(j, m) = W1(j, m);
-        nanoMat<double> A(Hp, block_samples, 0.0);
-        nanoMat<double> G(Hp, block_samples, 0.0);
-        nanoMat<double> h(H, 1, 0.0);
-        nanoMat<double> slope(H, 1, 0.0);
-        nanoMat<double> s(K, 1, 0.0);
+        // Scratch, independent of D and S: per block of nb samples (nb <=
+        // 256, H*nb <= 65536 unless nb = 1) the activations, slopes, errors
+        // carried back and hidden errors ((H + 7)*nb each) and the scores
+        // and output errors (K + 3)*nb each); W1's rows packed for one
+        // stretch of at most 256 inputs ((H + 7)*256); six inputs of the
+        // block's samples (6*nb); W2 transposed (H*K) and at most 3 padded columns of W2;
+        // dW2 transposed (H*K, for dW2 only). dW1 is accumulated straight
+        // into the result: nothing of the size of W1 is made.
+        const int Hp = padded_to_4(H), Kp = padded_to_4(K);
+        const int H8 = (H + 7) / 8 * 8;
+        long long nbl = block_hidden / (H8 > 0 ? H8 : 1);
+        if (nbl > block_samples) nbl = block_samples;
+        if (nbl < 1) nbl = 1;
+        if (nbl > S) nbl = S;
+        const int nb = static_cast<int>(nbl);
+        // Stretches of equal length, at most block_inputs each.
+        const int nm = D == 0 ? 0 : (D + (D + block_inputs - 1) / block_inputs - 1) /
+                                        ((D + block_inputs - 1) / block_inputs);
+        const bool grad1 = g.wants(3) && H > 0 && D > 0;   // dW1 has elements
+        nanoMat<double> W1s(H8, nm);
+        nanoMat<double> bbuf(grad1 ? 6 : 0, grad1 ? nb : 0);
+        nanoMat<double> A(Hp, nb, 0.0);
+        nanoMat<double> Sl(Hp, nb, 0.0);
+        nanoMat<double> Sc(Kp, nb, 0.0);
         nanoMat<double> p(K, 1, 0.0);
-        nanoMat<double> delta(K, 1, 0.0);
+        nanoMat<double> Dl(grad1 ? K : 0, grad1 ? nb : 0, 0.0);
+        nanoMat<double> Bk(grad1 ? Hp : 0, grad1 ? nb : 0, 0.0);
+        nanoMat<double> G(grad1 ? H8 : 0, grad1 ? nb : 0, 0.0);
+        nanoMat<double> W2T(grad1 ? H : 0, grad1 ? K : 0);
+        if (grad1)
+            for (int k = 0; k < K; ++k)
+                for (int j = 0; j < H; ++j) W2T(j, k) = W2(k, j);
+        nanoMat<double> W2tail(Kp, static_cast<int>(dense::tail_columns(K, K, H)));
+        nanoMat<double> W2Ttail(grad1 ? Hp : 0, grad1 ? static_cast<int>(dense::tail_columns(H, H, K)) : 0);
         nanoMat<double> dW2T(g.wants(2) ? H : 0, g.wants(2) ? K : 0, 0.0);
-        nanoMat<double> dW1p(g.wants(3) ? Hp : 0, g.wants(3) ? X.M : 0, 0.0);
 
-        Problem P{X.data, y.data, W2.data, w.data, X.M, X.N, H, K, Hp, W1p.data, A.data, G.data,
-                  h.data, slope.data, s.data, p.data, delta.data,
-                  g.wants(2) ? dW2T.data : nullptr, g.wants(3) ? dW1p.data : nullptr, 0.0};
-#if NANOMEX_HAVE_AVX2_PATH
-        if (cpu_has_avx2())
-            objective_pass_avx2(P);
-        else
-#endif
-            objective_pass_base(P);
+        Problem P{X.data, y.data, w.data, D, S, H, K, Hp, Kp, nb, nm, W1.data,
+                  dense::make_panel(W2.data, K, K, H, W2tail.data),
+                  grad1 ? dense::make_panel(W2T.data, H, H, K, W2Ttail.data) : dense::Panel{},
+                  W1s.data, bbuf.data, A.data, Sl.data, Sc.data, p.data, Dl.data, Bk.data, G.data,
+                  g.wants(2) ? dW2T.data : nullptr,
+                  grad1 ? static_cast<double*>(mxGetData(plhs[2])) : nullptr, 0.0};
+        objective_pass(P);
 
         f(0) = P.f;
         if (g.wants(2)) {
             nanoMat<double> dW2(plhs[1]);
             for (int j = 0; j < H; ++j)
                 for (int k = 0; k < K; ++k) dW2(k, j) = dW2T(j, k);
-        }
-        if (g.wants(3)) {
-            nanoMat<double> dW1(plhs[2]);
-            if (H > 0)
-                for (int m = 0; m < X.M; ++m)
-                    for (int j = 0; j < H; ++j) dW1(j, m) = dW1p(j, m);
         }
     });
 }

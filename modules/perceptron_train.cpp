@@ -158,10 +158,7 @@ __attribute__((always_inline)) inline void train_pass(Problem& P)
     }
 }
 
-#if NANOMEX_HAVE_AVX2_PATH
-NANOMEX_AVX2 void train_pass_avx2(Problem& P) { train_pass(P); }
-#endif
-void train_pass_base(Problem& P) { train_pass(P); }
+NANOMEX_DISPATCH(train, train_pass, (Problem& P), (P))
 
 } // namespace
 
@@ -191,6 +188,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const int H = W1.M, K = W2.M;
 
         nanoMat<double> f(plhs[0]);
+        // Scratch, independent of S: the step temporaries below (at most
+        // K*H + H*D, the size of the weights: each sample's step starts from
+        // the previous one times 0.0, so an infinite or NaN step element
+        // carries over), seven vectors of H or K and the 2001-entry table.
         nanoMat<double> dW2tmp(g.wants(2) ? 0 : K, g.wants(2) ? 0 : H, 0.0);
         nanoMat<double> dW1tmp(g.wants(3) ? 0 : H, g.wants(3) ? 0 : X.M, 0.0);
         double* dW2 = g.wants(2) ? static_cast<double*>(mxGetData(plhs[1])) : dW2tmp.data;
@@ -207,12 +208,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         Problem P{X.data, y.data, w.data, W2.data, W1.data, dW2, dW1, rate, X.M, X.N, H, K,
                   &table, h.data, hn.data, slope.data, gs.data, s.data, p.data, delta.data,
                   0.0};
-#if NANOMEX_HAVE_AVX2_PATH
-        if (cpu_has_avx2())
-            train_pass_avx2(P);
-        else
-#endif
-            train_pass_base(P);
+        train(P);
         f(0) = P.f;
     });
 }

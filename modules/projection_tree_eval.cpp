@@ -21,11 +21,7 @@
 // storage follows the reachable tree and D, never the number of directions
 // or of samples.
 #include "gateway.h"
-#if __has_include("simd.h")
-#  include "simd.h"   // NANOMEX_AVX2, NANOMEX_HAVE_AVX2_PATH, cpu_has_avx2()
-#else
-#  include "cpu.h"
-#endif
+#include "simd.h"   // NANOMEX_AVX2, NANOMEX_HAVE_AVX2_PATH, cpu_has_avx2()
 
 #include <algorithm>
 #include <cstddef>

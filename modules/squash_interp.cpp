@@ -14,6 +14,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     run(g, [&] {
         nanoMat<double> x(prhs[0]);
         nanoMat<double> y(plhs[0]);
+        // Scratch: the 201-entry table only, whatever the size of x.
         nanoMat<double> table(tanh_table::module_entries, 1);
         fill_tanh_table(table, tanh_table::module_step);
         tanh_lookup_module_array(x.data, y.data, x.count(), table.data);

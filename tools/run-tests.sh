@@ -5,6 +5,7 @@
 #   2. the Octave suite against the Octave modules       (build/octave),
 #      then nanomex_selftest
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
+#      and built without the AVX2 code paths              (build/baseline/)
 #   4. the shipping hosts' builds                        (build/legacy/):
 #      their export and import tables (what the oldest host of each loads),
 #      that every module the layout lists has its source, then the C++ tests
@@ -61,6 +62,7 @@ counted_set selftest "" octave-cli --no-gui --norc --quiet --no-history --eval \
   "addpath ('$build/octave', '$root/toolbox'); if (! nanomex_selftest ()) exit (1); end"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   gtest_set cpp-asan "$build/asan/tests/nanomex_tests"
+gtest_set cpp-baseline "$build/baseline/tests/nanomex_tests"
 
 # Wine, headless, in a prefix of its own inside the build folder. The server
 # is started detached and persistent: otherwise whoever reads a Windows

@@ -174,11 +174,12 @@ std::vector<nt::Array> huge_product()
     return list(nt::make(mxDOUBLE_CLASS, {n, 0}), nt::make(mxDOUBLE_CLASS, {0, n}));
 }
 
-std::vector<nt::Array> huge_hidden_layer()
+std::vector<nt::Array> huge_class_count()
 {
-    // 2^31 - 1 hidden units: the padded working layer has no 32-bit extent.
-    return list(nt::dmat(0, 0), nt::dmat(0, 0), nt::make(mxDOUBLE_CLASS, {0, 2147483647u}),
-                    nt::make(mxDOUBLE_CLASS, {2147483647u, 0}), nt::dmat(0, 0));
+    // One sample of no inputs and 2^31 - 1 classes: its padded scores have no
+    // 32-bit extent. (Without samples nothing would be made at all.)
+    return list(nt::dmat(0, 1), nt::dscalar(1), nt::make(mxDOUBLE_CLASS, {2147483647u, 0}),
+                nt::dscalar(1));
 }
 
 // Every module's own errors through a raising host: an argument error, an
@@ -189,7 +190,7 @@ void module_errors(bool throws)
     RaisingHost host(throws);
     int internal = 0;
     for (const InternalFailure& f : {InternalFailure{"matmul_probe", 0, huge_product},
-                                     InternalFailure{"perceptron_objective", 1, huge_hidden_layer}}) {
+                                     InternalFailure{"logistic_objective", 1, huge_class_count}}) {
         if (!nt::available(f.module)) continue;
         std::vector<nt::Array> args = f.args();
         std::vector<const mxArray*> prhs;

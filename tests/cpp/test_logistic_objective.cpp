@@ -217,6 +217,33 @@ TEST(LogisticObjective, ExtremeScoresStayFinite)
     EXPECT_EQ(r.out[1].values(), (Vec{800, -800}));
 }
 
+// Scores that overflow to +-Inf (x = (1e308, 1e308)): the probabilities are
+// the softmax limit, shared equally by the classes at +Inf and 0 elsewhere,
+// so f and dW are the limit's values, not Inf - Inf.
+TEST(LogisticObjective, InfiniteScoresGiveTheSoftmaxLimit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    nt::Module m("logistic_objective");
+    struct Case { int K; Vec W; double label, f; Vec dW; };
+    const Case cases[] = {
+        // scores +Inf, -Inf
+        {2, {1, -1, 1, -1}, 1, 0.0, {0, 0, 0, 0}},
+        {2, {1, -1, 1, -1}, 2, -inf, {-1e308, 1e308, -1e308, 1e308}},
+        // scores -Inf, +Inf: the largest last
+        {2, {-1, 1, -1, 1}, 2, 0.0, {0, 0, 0, 0}},
+        // scores +Inf, +Inf, 0: two classes share the probability
+        {3, {1, 1, 0, 1, 1, 0}, 1, std::log(0.5), {5e307, -5e307, 0, 5e307, -5e307, 0}},
+        {3, {1, 1, 0, 1, 1, 0}, 3, -inf, {-5e307, -5e307, 1e308, -5e307, -5e307, 1e308}},
+    };
+    for (const Case& k : cases) {
+        nt::Result r = m.call(2, {nt::dcol({1e308, 1e308}), nt::dscalar(k.label),
+                                  nt::dmat(k.K, 2, k.W), nt::dscalar(1)});
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.out[0][0], k.f) << k.K << " " << k.W[0] << " " << k.label;
+        EXPECT_EQ(r.out[1].values(), k.dW) << k.K << " " << k.W[0] << " " << k.label;
+    }
+}
+
 TEST(LogisticObjective, OnlyTheRequestedResults)
 {
     Model n = random_model(5, 4, 7, 41);

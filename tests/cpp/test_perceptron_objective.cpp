@@ -127,10 +127,13 @@ double max_abs(const nt::Array& a)
 TEST(PerceptronObjective, SameBitsAsThePlainLoops)
 {
     // Shapes across the block sizes of the sample and input loops, hidden
-    // counts that are not multiples of four, and degenerate sizes.
+    // counts that are not multiples of four or eight, and degenerate sizes.
     struct Shape { int D, H, K, S; };
     const Shape shapes[] = {{5, 3, 4, 7},  {300, 13, 10, 300}, {1, 1, 1, 1},  {0, 2, 3, 4},
-                            {4, 0, 3, 5},  {17, 9, 2, 129},    {3, 4, 5, 0},  {257, 6, 7, 3}};
+                            {4, 0, 3, 5},  {17, 9, 2, 129},    {3, 4, 5, 0},  {257, 6, 7, 3},
+                            // more classes than one tile holds; so many hidden
+                            // units that a block holds fewer samples
+                            {40, 21, 13, 70}, {20, 600, 3, 130}};
     unsigned seed = 1;
     for (const Shape& sh : shapes) {
         Net n = random_net(sh.D, sh.H, sh.K, sh.S, seed++);
@@ -317,6 +320,32 @@ TEST(PerceptronObjective, ExtremeActivationsStayFinite)
         EXPECT_NEAR(r.out[0][0], std::log(0.5), 1e-15);
         EXPECT_EQ(r.out[1][0], 0.25);
         EXPECT_EQ(r.out[1][1], -0.25);
+    }
+}
+
+// Pre-activations and scores that overflow to +-Inf: x = (1e308, 1e308) and
+// W1 all ones give a = +Inf (h = 0.5, slope 0) in both hidden units, and W2
+// rows of +-1.5e308 give scores of +-Inf. The probabilities are the softmax
+// limit (shared by the classes at +Inf), and the hidden error, W2'*delta
+// itself beyond the double range, meets a slope of 0: dW1 is 0, not NaN.
+TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
+{
+    const double inf = std::numeric_limits<double>::infinity(), b = 1.5e308;
+    struct Case { Vec W2; double label, f; Vec dW2; };
+    const Case cases[] = {
+        {{b, -b, b, -b}, 1, 0.0, {0, 0, 0, 0}},
+        {{b, -b, b, -b}, 2, -inf, {-0.5, 0.5, -0.5, 0.5}},
+        {{-b, b, -b, b}, 2, 0.0, {0, 0, 0, 0}},
+        {{b, b, b, b}, 1, std::log(0.5), {0.25, -0.25, 0.25, -0.25}},
+    };
+    for (const Case& k : cases) {
+        Net n{2, 2, 2, 1, {1e308, 1e308}, {k.label}, k.W2, {1, 1, 1, 1}, {1.0}};
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        SCOPED_TRACE(testing::Message() << k.W2[0] << " " << k.label);
+        EXPECT_EQ(r.out[0][0], k.f);
+        EXPECT_EQ(r.out[1].values(), k.dW2);
+        EXPECT_EQ(r.out[2].values(), (Vec{0, 0, 0, 0}));
     }
 }
 

@@ -149,11 +149,11 @@ TEST(TanhTable, EveryArrayCodePathGivesTheRulesBits)
         };
         tanh_lookup_module_array(xs.data(), got.data(), n, table.data);
         same("dispatched");
-#if defined(NANOMEX_TANH_SIMD)
-        tanh_table_detail::lookup_array_sse2(xs.data(), got.data(), n, table.data);
-        same("sse2");
+        tanh_lookup_module_array_base(xs.data(), got.data(), n, table.data);
+        same("baseline");
+#if NANOMEX_HAVE_AVX2_PATH
         if (cpu_has_avx2()) {
-            tanh_table_detail::lookup_array_avx2(xs.data(), got.data(), n, table.data);
+            tanh_lookup_module_array_avx2(xs.data(), got.data(), n, table.data);
             same("avx2");
         }
 #endif

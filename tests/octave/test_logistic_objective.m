@@ -64,6 +64,11 @@
 %! assert ([f; dW], [0; 0; 0]);
 %! [f, dW] = logistic_objective (800, 2, [0; -1], 1);
 %! assert ([f; dW], [-800; -800; 800]);
+%! % scores +Inf and -Inf: the softmax limit, not Inf - Inf
+%! [f, dW] = logistic_objective ([1e308; 1e308], 1, [1 1; -1 -1], 1);
+%! assert ([f; dW(:)], zeros (5, 1));
+%! [f, dW] = logistic_objective ([1e308; 1e308], 1, [1 1; 1 1; 0 0], 1);
+%! assert ([f; dW(:)], [log(0.5); 5e307; -5e307; 0; 5e307; -5e307; 0]);
 
 %!test
 %! f = logistic_objective (X, y, W, w);
