@@ -106,12 +106,13 @@ if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then
     while read -r m seed; do
       [ -x "$cov/fuzz/fuzz_$m" ] && [ -d "$fz/corpus/$m" ] || continue
       rm -f "$cov/$m".*.profraw
-      if ! LLVM_PROFILE_FILE="$cov/$m.all.profraw" "$cov/fuzz/fuzz_$m" -runs=0 "$fz/corpus/$m" \
-           >"$cov/$m.log" 2>&1; then
+      if ! LLVM_PROFILE_FILE="$cov/$m.all.profraw" "$cov/fuzz/fuzz_$m" -runs=0 \
+           -artifact_prefix="$cov/" "$fz/corpus/$m" >"$cov/$m.log" 2>&1; then
         # an input that still fails ends the replay: then one input at a time
         rm -f "$cov/$m".*.profraw
         for f in "$fz/corpus/$m"/*; do
-          LLVM_PROFILE_FILE="$cov/$m.%p.profraw" "$cov/fuzz/fuzz_$m" "$f" >>"$cov/$m.log" 2>&1
+          LLVM_PROFILE_FILE="$cov/$m.%p.profraw" "$cov/fuzz/fuzz_$m" -artifact_prefix="$cov/" "$f" \
+            >>"$cov/$m.log" 2>&1
         done
       fi
       llvm-profdata merge -sparse "$cov/$m".*.profraw -o "$cov/$m.profdata" || continue
