@@ -7,8 +7,13 @@
 //      problem raises the host error at once. No object with a destructor
 //      exists yet, so nothing leaks whether the host's error call throws
 //      (Octave) or long-jumps (the stand-in host, some MATLAB releases).
-//   2. run(g, [&] { ... }): views, results, temporaries and the computation.
-//      Host errors are never raised inside it.
+//   2. results through the Gate (createDouble...), still with no object
+//      with a destructor alive and outside any try: a host may raise its
+//      own error from inside the creation call, by a long jump or by
+//      unwinding with its own C++ runtime, and either must find nothing to
+//      leak and no handler of the module in its way.
+//   3. run(g, [&] { ... }): views, temporaries and the computation. Host
+//      errors are never raised inside it.
 #ifndef NANOMEX_GATEWAY_H
 #define NANOMEX_GATEWAY_H
 
@@ -193,6 +198,27 @@ public:
                      e + 1, static_cast<int>(v[e]), lo, hi);
     }
 
+    // ---- results -----------------------------------------------------------
+
+    // A new zero-filled real double m x n result. A host that cannot make it
+    // either raises its own error from inside the call or returns NULL, which
+    // is reported as nanomex:outOfMemory.
+    mxArray* createDouble(long long m, long long n) const
+    {
+        mxArray* a = mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL);
+        if (!a) outOfMemory();
+        return a;
+    }
+
+    // A new zero-filled real double result with the dimensions of `like`.
+    mxArray* createDoubleLike(const mxArray* like) const
+    {
+        mxArray* a = mxCreateNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like),
+                                          mxDOUBLE_CLASS, mxREAL);
+        if (!a) outOfMemory();
+        return a;
+    }
+
     // ---- storage -----------------------------------------------------------
 
     // Argument pos is written in place: its elements may not share storage
@@ -216,6 +242,16 @@ public:
     }
 
     // ---- errors ------------------------------------------------------------
+
+    // Raises nanomex:outOfMemory.
+    [[noreturn]] void outOfMemory() const
+    {
+        if (NANOMEX_NAME_IN_MESSAGE)
+            mexErrMsgIdAndTxt("nanomex:outOfMemory", "%s: out of memory", module_);
+        else
+            mexErrMsgIdAndTxt("nanomex:outOfMemory", "out of memory");
+        std::abort();
+    }
 
     // Raises nanomex:<module>:<reason> about argument pos.
     [[noreturn]] void fail(int pos, const char* name, const char* reason, const char* fmt,
@@ -336,24 +372,6 @@ private:
     mutable int least_;
 };
 
-// A new zero-filled real double m x n result; the standard allocation
-// failure if the host cannot make it.
-inline mxArray* create_double(long long m, long long n)
-{
-    mxArray* a = mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL);
-    if (!a) throw std::bad_alloc();
-    return a;
-}
-
-// A new zero-filled real double array with the dimensions of `like`.
-inline mxArray* create_double_like(const mxArray* like)
-{
-    mxArray* a = mxCreateNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like),
-                                      mxDOUBLE_CLASS, mxREAL);
-    if (!a) throw std::bad_alloc();
-    return a;
-}
-
 // n rounded up to a multiple of 4, for buffers padded to whole vectors. A
 // count that no longer fits the 32-bit extents of nanoMat cannot be
 // allocated, and is reported as such.
@@ -364,7 +382,7 @@ inline int padded_to_4(long long n)
     return static_cast<int>(p);
 }
 
-// Runs phases 2 to 4 of a call. An allocation failure, or any other C++
+// Runs phase 3 of a call. An allocation failure, or any other C++
 // exception, ends the body (destroying every view and temporary it made) and
 // is then reported through the host: nanomex:outOfMemory or nanomex:internal.
 template <class Body>

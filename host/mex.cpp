@@ -1,5 +1,6 @@
-// libmex of the stand-in host: the console, and errors that jump back to
-// the loader that started the call.
+// libmex of the stand-in host: the console, and errors that end the call,
+// by a long jump back to the loader that started it or by a C++ exception of
+// this library's runtime that the loader catches.
 #define NANOHOST_BUILDING_MEX
 #include "nanohost.h"
 
@@ -12,9 +13,37 @@
 namespace {
 
 jmp_buf* g_target = nullptr;
+bool g_throws = false;
 std::string g_console;
 char g_id[256];
 char g_message[2048];
+
+// What the host throws; the loader catches it with catch (...), and reads
+// the identifier and message through nh_last_error_id/message.
+struct host_error {
+};
+
+[[noreturn]] void raise_host_error(const char* id)
+{
+    std::snprintf(g_id, sizeof g_id, "%s", id ? id : "");
+    if (g_target) {
+        if (g_throws) throw host_error();
+        longjmp(*g_target, 1);
+    }
+    std::fprintf(stderr, "error outside a module call: %s %s\n", g_id, g_message);
+    std::abort();
+}
+
+// libmx raises its errors through this library.
+[[noreturn]] void raise_for_mx(const char* id, const char* message)
+{
+    std::snprintf(g_message, sizeof g_message, "%s", message ? message : "");
+    raise_host_error(id);
+}
+
+struct registration {
+    registration() { nh_set_error_raiser(&raise_for_mx); }
+} registered;
 
 } // namespace
 
@@ -26,6 +55,8 @@ jmp_buf* nh_set_error_target(jmp_buf* target)
     g_target = target;
     return previous;
 }
+
+void nh_set_error_unwinding(int throws) { g_throws = throws != 0; }
 
 const char* nh_last_error_id(void) { return g_id; }
 const char* nh_last_error_message(void) { return g_message; }
@@ -58,27 +89,19 @@ int mexPrintf(const char* fmt, ...)
     return n;
 }
 
-[[noreturn]] static void raise(const char* id)
-{
-    std::snprintf(g_id, sizeof g_id, "%s", id ? id : "");
-    if (g_target) longjmp(*g_target, 1);
-    std::fprintf(stderr, "error outside a module call: %s %s\n", g_id, g_message);
-    std::abort();
-}
-
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(g_message, sizeof g_message, fmt, ap);
     va_end(ap);
-    raise(id);
+    raise_host_error(id);
 }
 
 void mexErrMsgTxt(const char* text)
 {
     std::snprintf(g_message, sizeof g_message, "%s", text ? text : "");
-    raise("");
+    raise_host_error("");
 }
 
 } // extern "C"

@@ -1,8 +1,13 @@
-// libmx of the stand-in host: arrays of any class and dimensions.
+// libmx of the stand-in host: arrays of any class and dimensions, through
+// the compatible-32-bit (_700, int extents) and the large-array (_730,
+// size_t extents) interfaces.
 #define NANOHOST_BUILDING_MX
 #include "nanohost.h"
 
+#include <climits>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,8 +21,9 @@ struct nanohost_array {
     mxClassID cls;
     bool complex;
     bool sparse;
-    mwSize ndim;
-    mwSize* dims;
+    size_t ndim;
+    size_t* dims;
+    int* dims32;      // the same extents for the compatible-32-bit interface
     size_t count;     // elements (for sparse: nzmax)
     size_t elsize;
     void* re;
@@ -29,6 +35,9 @@ namespace {
 long g_alive = 0;
 long g_fail_countdown = 0;
 size_t g_byte_limit = 0;   // 0: none
+bool g_creation_raises = false;
+bool g_dirty_bools = false;
+nh_error_raiser g_raiser = nullptr;
 
 size_t element_size(mxClassID cls)
 {
@@ -48,10 +57,10 @@ bool injected_failure()
 }
 
 // Product of the extents, or SIZE_MAX when it does not fit.
-size_t product(mwSize ndim, const mwSize* dims)
+size_t product(size_t ndim, const size_t* dims)
 {
     size_t n = 1;
-    for (mwSize d = 0; d < ndim; ++d) {
+    for (size_t d = 0; d < ndim; ++d) {
         if (dims[d] == 0) return 0;
         if (n > SIZE_MAX / dims[d]) n = SIZE_MAX;
         else n *= dims[d];
@@ -59,19 +68,40 @@ size_t product(mwSize ndim, const mwSize* dims)
     return n;
 }
 
-mxArray* make(mxClassID cls, mwSize ndim, const mwSize* dims, mxComplexity c, bool sparse,
+// The extents again as ints, saturated (a module of the compatible-32-bit
+// interface refuses such an array from mxGetM and mxGetN anyway).
+bool set_dims(mxArray* a, size_t nd)
+{
+    int* d32 = static_cast<int*>(std::calloc(nd, sizeof(int)));
+    if (!d32) return false;
+    for (size_t d = 0; d < nd; ++d)
+        d32[d] = a->dims[d] > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(a->dims[d]);
+    std::free(a->dims32);
+    a->dims32 = d32;
+    a->ndim = nd;
+    return true;
+}
+
+void release(mxArray* a)
+{
+    std::free(a->dims);
+    std::free(a->dims32);
+    std::free(a);
+}
+
+mxArray* make(mxClassID cls, size_t ndim, const size_t* dims, mxComplexity c, bool sparse,
               size_t count)
 {
     if (injected_failure()) return nullptr;
-    mwSize nd = ndim < 2 ? 2 : ndim;
+    size_t nd = ndim < 2 ? 2 : ndim;
     mxArray* a = static_cast<mxArray*>(std::calloc(1, sizeof(mxArray)));
     if (!a) return nullptr;
-    a->dims = static_cast<mwSize*>(std::calloc(nd, sizeof(mwSize)));
+    a->dims = static_cast<size_t*>(std::calloc(nd, sizeof(size_t)));
     if (!a->dims) { std::free(a); return nullptr; }
-    for (mwSize d = 0; d < nd; ++d) a->dims[d] = d < ndim ? dims[d] : (ndim == 0 ? 0 : 1);
+    for (size_t d = 0; d < nd; ++d) a->dims[d] = d < ndim ? dims[d] : (ndim == 0 ? 0 : 1);
     // Trailing singleton extents beyond the second are dropped, as hosts do.
     while (nd > 2 && a->dims[nd - 1] == 1) --nd;
-    a->ndim = nd;
+    if (!set_dims(a, nd)) { release(a); return nullptr; }
     a->cls = cls;
     a->complex = c == mxCOMPLEX;
     a->sparse = sparse;
@@ -79,14 +109,13 @@ mxArray* make(mxClassID cls, mwSize ndim, const mwSize* dims, mxComplexity c, bo
     a->count = count;
     if (count > 0) {
         if (count > SIZE_MAX / a->elsize || (g_byte_limit && count * a->elsize > g_byte_limit)) {
-            std::free(a->dims);
-            std::free(a);
+            release(a);
             return nullptr;
         }
         a->re = std::calloc(count, a->elsize);
         if (a->complex) a->im = std::calloc(count, a->elsize);
         if (!a->re || (a->complex && !a->im)) {
-            std::free(a->re); std::free(a->im); std::free(a->dims); std::free(a);
+            std::free(a->re); std::free(a->im); release(a);
             return nullptr;
         }
     }
@@ -94,11 +123,55 @@ mxArray* make(mxClassID cls, mwSize ndim, const mwSize* dims, mxComplexity c, bo
     return a;
 }
 
+// An array that cannot be made: NULL, or the host's out-of-memory error when
+// creation failures raise (as in MATLAB, whose mxCreate functions never
+// return NULL to a module).
+mxArray* unavailable(const char* what)
+{
+    if (g_creation_raises && g_raiser) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: out of memory", what);
+        g_raiser("nanohost:outOfMemory", text);
+    }
+    return nullptr;
+}
+
+mxArray* numeric(const char* what, size_t ndim, const size_t* dims, mxClassID cls, mxComplexity c)
+{
+    size_t n = product(ndim, dims);
+    mxArray* a = n == SIZE_MAX ? nullptr : make(cls, ndim, dims, c, false, n);
+    return a ? a : unavailable(what);
+}
+
+// Extents of the compatible-32-bit interface; false for a negative one.
+bool widen(int ndim, const int* dims, size_t* out)
+{
+    for (int d = 0; d < ndim; ++d) {
+        if (dims[d] < 0) return false;
+        out[d] = static_cast<size_t>(dims[d]);
+    }
+    return true;
+}
+
+// The class queries of the real hosts return bool, whose register holds the
+// value in its low byte only: the bits above are undefined. They are defined
+// here with the same register layout, so that the dirty mode can fill the
+// upper bits the way such a host may, and a caller that tests the whole
+// register reads every false as true.
+unsigned truth(bool b)
+{
+    return (g_dirty_bools ? 0x5a5a5a00u : 0u) | (b ? 1u : 0u);
+}
+
 } // namespace
 
 extern "C" {
 
-mxArray* nh_create_array(mxClassID cls, mwSize ndim, const mwSize* dims, mxComplexity c)
+void nh_set_error_raiser(nh_error_raiser raise) { g_raiser = raise; }
+void nh_set_creation_raises(int raises) { g_creation_raises = raises != 0; }
+void nh_dirty_bool_results(int on) { g_dirty_bools = on != 0; }
+
+mxArray* nh_create_array(mxClassID cls, size_t ndim, const size_t* dims, mxComplexity c)
 {
     return make(cls, ndim, dims, c, false, product(ndim, dims));
 }
@@ -107,71 +180,98 @@ void nh_fail_array_creation_at(long n) { g_fail_countdown = n; }
 void nh_limit_array_bytes(size_t bytes) { g_byte_limit = bytes; }
 long nh_arrays_alive(void) { return g_alive; }
 
-mxArray* mxCreateNumericArray_700(mwSize ndim, const mwSize* dims, mxClassID cls, mxComplexity c)
+mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID cls, mxComplexity c)
 {
-    size_t n = product(ndim, dims);
-    if (n == SIZE_MAX) return nullptr;
-    return make(cls, ndim, dims, c, false, n);
+    return numeric("mxCreateNumericArray", ndim, dims, cls, c);
 }
 
-mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID cls, mxComplexity c)
+mxArray* mxCreateNumericMatrix_730(size_t m, size_t n, mxClassID cls, mxComplexity c)
 {
-    return mxCreateNumericArray_700(ndim, dims, cls, c);
+    size_t dims[2] = {m, n};
+    return numeric("mxCreateNumericMatrix", 2, dims, cls, c);
 }
 
-mxArray* mxCreateNumericMatrix_700(mwSize m, mwSize n, mxClassID cls, mxComplexity c)
+mxArray* mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity c)
 {
-    mwSize dims[2] = {m, n};
+    size_t dims[2] = {m, n};
+    return numeric("mxCreateDoubleMatrix", 2, dims, mxDOUBLE_CLASS, c);
+}
+
+mxArray* mxCreateSparse_730(size_t m, size_t n, size_t nzmax, mxComplexity c)
+{
+    size_t dims[2] = {m, n};
+    mxArray* a = make(mxDOUBLE_CLASS, 2, dims, c, true, nzmax == 0 ? 1 : nzmax);
+    return a ? a : unavailable("mxCreateSparse");
+}
+
+mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID cls, mxComplexity c)
+{
+    size_t wide[64];
+    if (ndim < 0 || ndim > 64 || !widen(ndim, dims, wide)) return unavailable("mxCreateNumericArray");
+    return numeric("mxCreateNumericArray", static_cast<size_t>(ndim), wide, cls, c);
+}
+
+mxArray* mxCreateNumericMatrix_700(int m, int n, mxClassID cls, mxComplexity c)
+{
+    int dims[2] = {m, n};
     return mxCreateNumericArray_700(2, dims, cls, c);
 }
 
-mxArray* mxCreateDoubleMatrix_700(mwSize m, mwSize n, mxComplexity c)
+mxArray* mxCreateDoubleMatrix_700(int m, int n, mxComplexity c)
 {
-    return mxCreateNumericMatrix_700(m, n, mxDOUBLE_CLASS, c);
+    int dims[2] = {m, n};
+    return mxCreateNumericArray_700(2, dims, mxDOUBLE_CLASS, c);
 }
 
-mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity c)
+mxArray* mxCreateSparse_700(int m, int n, int nzmax, mxComplexity c)
+{
+    if (m < 0 || n < 0 || nzmax < 0) return unavailable("mxCreateSparse");
+    return mxCreateSparse_730(static_cast<size_t>(m), static_cast<size_t>(n),
+                              static_cast<size_t>(nzmax), c);
+}
+
+mxArray* mxCreateDoubleMatrix(int m, int n, mxComplexity c)
 {
     return mxCreateDoubleMatrix_700(m, n, c);
 }
 
-mxArray* mxCreateSparse_700(mwSize m, mwSize n, mwSize nzmax, mxComplexity c)
+mxArray* mxCreateNumericArray(int ndim, const int* dims, mxClassID cls, mxComplexity c)
 {
-    mwSize dims[2] = {m, n};
-    return make(mxDOUBLE_CLASS, 2, dims, c, true, nzmax == 0 ? 1 : nzmax);
+    return mxCreateNumericArray_700(ndim, dims, cls, c);
 }
 
 mxArray* mxCreateString(const char* text)
 {
     size_t len = text ? std::strlen(text) : 0;
-    mwSize dims[2] = {len ? 1u : 0u, len};
+    size_t dims[2] = {len ? 1u : 0u, len};
     mxArray* a = make(mxCHAR_CLASS, 2, dims, mxREAL, false, len);
-    if (a)
-        for (size_t i = 0; i < len; ++i)
-            static_cast<mxChar*>(a->re)[i] = static_cast<unsigned char>(text[i]);
+    if (!a) return unavailable("mxCreateString");
+    for (size_t i = 0; i < len; ++i)
+        static_cast<mxChar*>(a->re)[i] = static_cast<unsigned char>(text[i]);
     return a;
 }
 
-mxArray* nh_create_mapped(mxClassID cls, mwSize ndim, const mwSize* dims)
+mxArray* nh_create_mapped(mxClassID cls, size_t ndim, const size_t* dims)
 {
 #if defined(__linux__)
     const size_t n = product(ndim, dims);
-    mwSize one[2] = {0, 0};
+    size_t one[2] = {0, 0};
     mxArray* a = make(cls, 2, one, mxREAL, false, 0);
     if (!a || n == 0 || n == SIZE_MAX || n > SIZE_MAX / a->elsize) { mxDestroyArray(a); return nullptr; }
     void* p = mmap(nullptr, n * a->elsize, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) { mxDestroyArray(a); return nullptr; }
-    mwSize* d = static_cast<mwSize*>(std::calloc(ndim < 2 ? 2 : ndim, sizeof(mwSize)));
+    const size_t nd = ndim < 2 ? 2 : ndim;
+    size_t* d = static_cast<size_t*>(std::calloc(nd, sizeof(size_t)));
     if (!d) { munmap(p, n * a->elsize); mxDestroyArray(a); return nullptr; }
-    for (mwSize k = 0; k < ndim; ++k) d[k] = dims[k];
+    for (size_t k = 0; k < ndim; ++k) d[k] = dims[k];
     if (ndim < 2) d[1] = 1;
     std::free(a->dims);
     a->dims = d;
-    a->ndim = ndim < 2 ? 2 : ndim;
-    a->count = n;
     a->re = p;
     a->mapped = n * a->elsize;
+    a->count = n;
+    if (!set_dims(a, nd)) { mxDestroyArray(a); return nullptr; }
     return a;
 #else
     (void)cls; (void)ndim; (void)dims;
@@ -190,8 +290,7 @@ void mxDestroyArray(mxArray* a)
 #endif
     std::free(a->re);
     std::free(a->im);
-    std::free(a->dims);
-    std::free(a);
+    release(a);
     --g_alive;
 }
 
@@ -203,7 +302,7 @@ size_t mxGetM(const mxArray* a) { return a->dims[0]; }
 size_t mxGetN(const mxArray* a)
 {
     size_t n = 1;
-    for (mwSize d = 1; d < a->ndim; ++d) {
+    for (size_t d = 1; d < a->ndim; ++d) {
         if (a->dims[d] == 0) return 0;
         n *= a->dims[d];
     }
@@ -211,8 +310,10 @@ size_t mxGetN(const mxArray* a)
 }
 
 size_t mxGetNumberOfElements(const mxArray* a) { return product(a->ndim, a->dims); }
-mwSize mxGetNumberOfDimensions_700(const mxArray* a) { return a->ndim; }
-const mwSize* mxGetDimensions_700(const mxArray* a) { return a->dims; }
+int mxGetNumberOfDimensions_700(const mxArray* a) { return static_cast<int>(a->ndim); }
+const int* mxGetDimensions_700(const mxArray* a) { return a->dims32; }
+size_t mxGetNumberOfDimensions_730(const mxArray* a) { return a->ndim; }
+const size_t* mxGetDimensions_730(const mxArray* a) { return a->dims; }
 size_t mxGetElementSize(const mxArray* a) { return a->elsize; }
 mxClassID mxGetClassID(const mxArray* a) { return a->cls; }
 
@@ -238,11 +339,14 @@ const char* mxGetClassName(const mxArray* a)
     }
 }
 
-int mxIsDouble(const mxArray* a) { return a->cls == mxDOUBLE_CLASS; }
-int mxIsInt32(const mxArray* a) { return a->cls == mxINT32_CLASS; }
-int mxIsComplex(const mxArray* a) { return a->complex; }
-int mxIsSparse(const mxArray* a) { return a->sparse; }
-int mxIsNumeric(const mxArray* a) { return a->cls >= mxDOUBLE_CLASS && a->cls <= mxUINT64_CLASS; }
-int mxIsEmpty(const mxArray* a) { return mxGetNumberOfElements(a) == 0; }
+NANOHOST_MX_API unsigned mxIsDouble(const mxArray* a) { return truth(a->cls == mxDOUBLE_CLASS); }
+NANOHOST_MX_API unsigned mxIsInt32(const mxArray* a) { return truth(a->cls == mxINT32_CLASS); }
+NANOHOST_MX_API unsigned mxIsComplex(const mxArray* a) { return truth(a->complex); }
+NANOHOST_MX_API unsigned mxIsSparse(const mxArray* a) { return truth(a->sparse); }
+NANOHOST_MX_API unsigned mxIsNumeric(const mxArray* a)
+{
+    return truth(a->cls >= mxDOUBLE_CLASS && a->cls <= mxUINT64_CLASS);
+}
+NANOHOST_MX_API unsigned mxIsEmpty(const mxArray* a) { return truth(mxGetNumberOfElements(a) == 0); }
 
 } // extern "C"

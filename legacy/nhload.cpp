@@ -1,7 +1,8 @@
 // nhload FILE...: opens each module file through the stand-in host's loader,
 // as a host does, and calls its mexFunction once with no arguments, which
 // every module refuses with an identified error. Prints what it found; exits
-// non-zero when a file does not open or has no mexFunction.
+// non-zero when a file does not open or has no mexFunction. A FILE without a
+// folder is the file of that name in the current folder.
 #include "nanohost.h"
 
 #include <cstdio>

@@ -1,10 +1,11 @@
-# 64-bit Windows (.mexw64) with MinGW-w64. The -posix compilers are named in
-# full: the plain names are the win32-thread variant, which lacks std::mutex.
+# 64-bit Windows (.mexw64) with MinGW-w64, the win32 thread model: the
+# modules start no thread, and the posix model's runtime (winpthreads)
+# would import kernel32 functions that Windows XP lacks.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(NANOMEX_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${NANOMEX_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${NANOMEX_TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER ${NANOMEX_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${NANOMEX_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${NANOMEX_TRIPLE}-windres)
 set(CMAKE_DLLTOOL ${NANOMEX_TRIPLE}-dlltool)
 set(CMAKE_FIND_ROOT_PATH /usr/${NANOMEX_TRIPLE})

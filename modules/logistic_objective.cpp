@@ -94,6 +94,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.atLeastElements(2, "y", S, "one label per column of X");
     g.atLeastElements(4, "w", S, "one weight per column of X");
     g.labelsInRange(2, "y", S, g.rows(3));
+    plhs[0] = g.createDouble(1, 1);
+    if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.columns(3));
 
     run(g, [&] {
         nanoMat<double> X(prhs[0]);
@@ -103,9 +105,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const int D = X.M, K = W.M;
         const int Kp = padded_to_4(K);
 
-        plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
-        if (g.wants(2)) plhs[1] = create_double(K, W.N);
 
         nanoMat<double> Wp(Kp, D, 0.0);
         if (K > 0)   // (an empty W may still have up to 2^31 - 1 columns to walk)

@@ -125,6 +125,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.arguments(5, "X, y, W2, W1, w");
     check_network_classes(g);
     check_network_shapes(g);
+    plhs[0] = g.createDouble(1, 1);
+    if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.rows(4));
+    if (g.wants(3)) plhs[2] = g.createDouble(g.rows(4), g.rows(1));
 
     run(g, [&] {
         nanoMat<double> X(prhs[0]);
@@ -135,10 +138,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const int H = W1.M, K = W2.M;
         const int Hp = padded_to_4(H);
 
-        plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
-        if (g.wants(2)) plhs[1] = create_double(K, H);
-        if (g.wants(3)) plhs[2] = create_double(H, X.M);
 
         nanoMat<double> W1p(Hp, X.M, 0.0);
         if (H > 0)   // (an empty W1 may still have up to 2^31 - 1 columns to walk)

@@ -175,6 +175,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.writtenInPlace(3, "W2");   // trained in place
     g.writtenInPlace(4, "W1");
     check_network_shapes(g);   // every label, before the first update
+    plhs[0] = g.createDouble(1, 1);
+    // The steps live in the results when asked for, in temporaries otherwise.
+    if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.rows(4));
+    if (g.wants(3)) plhs[2] = g.createDouble(g.rows(4), g.rows(1));
 
     run(g, [&] {
         nanoMat<double> table(tanh_table::trainer_entries, 1);
@@ -186,11 +190,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> w(prhs[4]);
         const int H = W1.M, K = W2.M;
 
-        plhs[0] = create_double(1, 1);
         nanoMat<double> f(plhs[0]);
-        // The steps live in the results when asked for, in temporaries otherwise.
-        if (g.wants(2)) plhs[1] = create_double(K, H);
-        if (g.wants(3)) plhs[2] = create_double(H, X.M);
         nanoMat<double> dW2tmp(g.wants(2) ? 0 : K, g.wants(2) ? 0 : H, 0.0);
         nanoMat<double> dW1tmp(g.wants(3) ? 0 : H, g.wants(3) ? 0 : X.M, 0.0);
         double* dW2 = g.wants(2) ? static_cast<double*>(mxGetData(plhs[1])) : dW2tmp.data;

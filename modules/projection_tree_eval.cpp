@@ -244,6 +244,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     case TreeFault::none:
         break;
     }
+    plhs[0] = g.createDouble(1, N);
 
     run(g, [&] {
         nanoMat<double> node_projection(prhs[0]);
@@ -252,7 +253,6 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> samples(prhs[3]);
         nanoMat<double> directions(prhs[4]);
         nanoMat<double> mean(prhs[5]);
-        plhs[0] = create_double(1, N);
         nanoMat<double> leaves(plhs[0]);
         const int Dn = static_cast<int>(D), Kn = static_cast<int>(K);
         // Working storage: the centred samples and the projection caches of

@@ -9,10 +9,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.results(1);
     g.arguments(1, "x");
     g.realDouble(1, "x");
+    plhs[0] = g.createDoubleLike(prhs[0]);
 
     run(g, [&] {
         nanoMat<double> x(prhs[0]);
-        plhs[0] = create_double_like(prhs[0]);
         nanoMat<double> y(plhs[0]);
         nanoMat<double> table(tanh_table::module_entries, 1);
         fill_tanh_table(table, tanh_table::module_step);

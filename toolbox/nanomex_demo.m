@@ -77,12 +77,12 @@ demo_say(fmt, sprintf('projection tree, depth %d (projection_tree_eval)', tree.d
          sprintf('%.4f', acc.tree), '~0.79');
 demo_say('   (published: the benchmark figures of the Fashion-MNIST authors for logistic\n');
 demo_say('    regression, a 100-unit multilayer perceptron and a decision tree)\n');
-demo_say('   time per step:');
 steps = fieldnames(times);
+parts = cell(1, numel(steps));
 for i = 1:numel(steps)
-  demo_say(' %s %.1f s,', strrep(steps{i}, '_', ' '), times.(steps{i}));
+  parts{i} = sprintf('%s %.1f s', strrep(steps{i}, '_', ' '), times.(steps{i}));
 end
-demo_say('\n');
+demo_say('   time per step: %s\n', strjoin(parts, ', '));
 
 opts.step = 8; demo_title(opts, 'Writing plots');
 files = demo_plots(opts.out, tanh_net, patches, sweep, data.names);

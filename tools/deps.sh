@@ -12,7 +12,7 @@
 set -e
 
 need_build="cmake g++ make libgtest-dev octave liboctave-dev"
-need_legacy="g++-multilib g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+need_legacy="g++-multilib g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 googletest valgrind
   wine wine64 wine32:i386 libc6-dbg:i386"
 need_demo="$need_build dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"

@@ -6,10 +6,13 @@
 #      then nanomex_selftest
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
 #   4. the shipping hosts' builds                        (build/legacy/):
-#      their export tables, then the C++ tests through the stand-in host of
-#      each target: 32-bit Linux natively, with ASan and UBSan and under
-#      valgrind, 64- and 32-bit Windows under Wine. Each host runs the core
-#      suites and the suites of the modules legacy/layout.txt ships for it.
+#      their export and import tables (what the oldest host of each loads),
+#      that every module the layout lists has its source, then the C++ tests
+#      through the stand-in host of each target: 32-bit Linux natively, with
+#      ASan and UBSan and under valgrind, 64- and 32-bit Windows under Wine,
+#      32-bit Windows once more with libgcc_s_dw2-1.dll loaded first. Each
+#      host runs the core suites and the suites of the modules
+#      legacy/layout.txt ships for it.
 #   5. part of the Octave suite in Octave under valgrind
 #   6. a short run of every module's fuzzer              (build/fuzz/)
 set -u
@@ -75,6 +78,7 @@ legacy=$build/legacy
 for h in glx win64 win32; do
   counted_set "exports-$h" "" sh "$root/tests/legacy/check_exports.sh" "$h" "$legacy/$h"
 done
+counted_set layout-sources "" sh "$root/tests/legacy/test_layout_sources.sh" "$legacy/glx"
 glx_filter=--gtest_filter=$(layout_filter glx)
 gtest_set cpp-glx "$legacy/glx/host/nanomex_tests" "$glx_filter"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -85,6 +89,10 @@ gtest_set cpp-glx-valgrind valgrind -q --error-exitcode=1 --leak-check=full --so
 wine_start
 gtest_set cpp-win64 wine "$legacy/win64/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win64)"
 gtest_set cpp-win32 wine "$legacy/win32/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win32)"
+# Again with the shared runtime of 32-bit MinGW programs loaded first, as
+# another component of a host process may have loaded it before the modules.
+NANOMEX_PRELOAD=libgcc_s_dw2-1.dll \
+  gtest_set cpp-win32-preloaded wine "$legacy/win32/host/nanomex_tests.exe" --gtest_filter="$(layout_filter win32)"
 wine_stop
 counted_set octave-valgrind "" sh "$root/tools/valgrind-octave.sh" "$build"
 counted_set fuzz-smoke "^\[" sh "$root/tools/run-fuzz.sh" "$build" "${FUZZ_SMOKE_RUNS:-20000}"

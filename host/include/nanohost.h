@@ -18,6 +18,12 @@ typedef void (*nh_entry_fn)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 /* Where mexErrMsgIdAndTxt jumps to; NULL when no call is running (the error
  * is then printed to stderr and the process aborts). Returns the previous one. */
 NANOHOST_MEX_API jmp_buf* nh_set_error_target(jmp_buf* target);
+/* How the host's errors (mexErrMsgIdAndTxt, and the out-of-memory error of
+ * libmx when creation failures raise) end the running call: 0, a long jump
+ * back to the loader (the default, as in older MATLAB releases); 1, a C++
+ * exception thrown with the host's own C++ runtime, which unwinds through
+ * the module's frames to the loader (as in newer releases and Octave). */
+NANOHOST_MEX_API void nh_set_error_unwinding(int throws);
 /* Identifier and message of the last error raised. */
 NANOHOST_MEX_API const char* nh_last_error_id(void);
 NANOHOST_MEX_API const char* nh_last_error_message(void);
@@ -29,17 +35,28 @@ NANOHOST_MEX_API void nh_console_clear(void);
 
 /* Creation with a nonstandard shape for tests: an array with no elements may
  * have any extents (2^31 x 0, say); no storage is allocated for it. */
-NANOHOST_MX_API mxArray* nh_create_array(mxClassID cls, mwSize ndim, const mwSize* dims,
+NANOHOST_MX_API mxArray* nh_create_array(mxClassID cls, size_t ndim, const size_t* dims,
                                          mxComplexity c);
 /* An array whose elements live in a sparse mapping (Linux only; NULL
  * elsewhere or when the mapping cannot be had): only the pages written use
  * memory, so arrays of more than 2^31 elements can be tested on small
  * machines. Its elements start at zero. */
-NANOHOST_MX_API mxArray* nh_create_mapped(mxClassID cls, mwSize ndim, const mwSize* dims);
+NANOHOST_MX_API mxArray* nh_create_mapped(mxClassID cls, size_t ndim, const size_t* dims);
 /* Fail the n-th array creation from now on (1 = the next); 0 switches off.
- * A failed creation returns NULL; the modules' gateway glue turns that into
- * the standard allocation failure, reported as nanomex:outOfMemory. */
+ * A failed creation returns NULL (the modules report nanomex:outOfMemory),
+ * or raises the host's error when creation failures raise. */
 NANOHOST_MX_API void nh_fail_array_creation_at(long n);
+/* Whether an array creation that fails (injected, over the byte limit, or
+ * out of memory) returns NULL (0, the default) or raises the host's error
+ * nanohost:outOfMemory from inside the mxCreate call (1), as MATLAB does. */
+NANOHOST_MX_API void nh_set_creation_raises(int raises);
+/* Whether the class queries (mxIsDouble, mxIsComplex, ...) return their bool
+ * with the register bits above the low byte set (1) or clear (0, the
+ * default). Both are valid bool results; a module must read only the bool. */
+NANOHOST_MX_API void nh_dirty_bool_results(int on);
+/* libmex hands libmx the function that raises the host's errors. */
+typedef void (*nh_error_raiser)(const char* id, const char* message);
+NANOHOST_MX_API void nh_set_error_raiser(nh_error_raiser raise);
 /* Arrays whose elements would take more than this many bytes cannot be
  * created (NULL), as on a host with that much memory; 0 removes the limit. */
 NANOHOST_MX_API void nh_limit_array_bytes(size_t bytes);

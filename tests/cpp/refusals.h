@@ -90,7 +90,10 @@ public:
         Record* r = reinterpret_cast<Record*>(a_);
         if (r->ndim != dims.size() || r->re != nullptr || r->cls != cls)
             throw std::runtime_error("the mirror of the host's array record is out of date");
-        for (size_t d = 0; d < dims.size(); ++d) r->dims[d] = dims[d];
+        for (size_t d = 0; d < dims.size(); ++d) {
+            r->dims[d] = dims[d];
+            r->dims32[d] = static_cast<int>(dims[d]);
+        }
         r->count = n;
         r->re = data;
         if (mxGetData(a_) != data || mxGetNumberOfElements(a_) != n || mxGetM(a_) != dims[0])
@@ -115,6 +118,7 @@ private:
         bool sparse;
         mwSize ndim;
         mwSize* dims;
+        int* dims32;
         size_t count;
         size_t elsize;
         void* re;

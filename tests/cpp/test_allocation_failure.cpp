@@ -4,9 +4,9 @@
 // with nanomex:outOfMemory, free everything made so far (LeakSanitizer and
 // valgrind check the frees; the host's live-array count is checked here) and
 // leave every argument as it was: all modules allocate before they write.
-#include "../calls.h"
 #include "alloc_hooks.h"
 #include "harness.h"
+#include "registry_args.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,7 @@
 
 namespace {
 
-// The arguments of a registered call, fresh.
-std::vector<nt::Array> fresh(const calls::Call& c)
-{
-    std::vector<nt::Array> v;
-    for (const calls::Value& x : calls::values(c)) v.emplace_back(calls::host_array(x));
-    return v;
-}
+using nt::fresh;
 
 enum class Where { host, module };
 

@@ -1,14 +1,20 @@
 #!/bin/sh
 # Checks the module files of one shipping host against what such a host
 # loads, from their export and import tables:
-#   - every module that legacy/layout.txt lists for the host, and whose source
-#     is in modules/, is there; no other module file is;
+#   - every module that legacy/layout.txt lists for the host is there (a
+#     listed module without a source in modules/ fails); no other module
+#     file is;
 #   - Windows (win64, win32): a module exports mexFunction only; it and the
 #     stand-in host's libmx.dll and libmex.dll import nothing but system DLLs
 #     and libmx/libmex (the C++ runtime is linked in), and so do the test
-#     program and nhload; the two DLLs export exactly what their .def files list;
+#     program and nhload; the two DLLs export exactly what their .def files
+#     list; a module imports from kernel32.dll only functions that Windows XP
+#     has (tests/legacy/kernel32_xp.txt);
 #   - Linux (glx): a module exports mexFunction and mexVersion only, both under
-#     the symbol version MEX, and needs no C++ runtime library or symbol.
+#     the symbol version MEX, and needs no C++ runtime library or symbol; it
+#     loads with glibc 2.3.4 (no symbol version newer than GLIBC_2.3.4), has
+#     both the SysV and the GNU hash table (loaders before 2006 read only the
+#     first) and no run path (RPATH or RUNPATH).
 # Prints one line per file and closes with "exports: N passed, M failed".
 #
 #   tests/legacy/check_exports.sh win64|win32|glx DIR
@@ -61,8 +67,23 @@ pe_check_imports() {
   return 0
 }
 
+pe_kernel32_imports() {  # file -> the functions imported from kernel32.dll
+  "$objdump" -p "$1" | awk '/^[ \t]*DLL Name:/ { k = (tolower($3) == "kernel32.dll"); next }
+                            /^[ \t]*$/ { k = 0 }
+                            k && /^[ \t]*[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z_]/ { print $3 }'
+}
+
 check_pe_module() {  # file
   pe_check_imports "$1" "libmx.dll libmex.dll" || return 1
+  imports=$(pe_kernel32_imports "$1")
+  # every MinGW module imports from kernel32.dll: none read means the
+  # listing was not understood
+  if [ -z "$imports" ]; then why="no kernel32.dll import read from objdump -p"; return 1; fi
+  newer=""
+  for fn in $imports; do
+    grep -qx "$fn" "$root/tests/legacy/kernel32_xp.txt" || newer="$newer $fn"
+  done
+  if [ -n "$newer" ]; then why="imports from kernel32.dll what tests/legacy/kernel32_xp.txt does not list as in Windows XP:$newer"; return 1; fi
   exports=$(pe_exports "$1" | tr '\n' ' ')
   if [ "$exports" != "mexFunction " ]; then why="exports: ${exports:-nothing}"; return 1; fi
   return 0
@@ -98,13 +119,38 @@ check_elf_module() {  # file
       *) why="needs $lib"; return 1 ;;
     esac
   done
+  # What the oldest hosts' loaders need, each problem told: no version of
+  # the C library (or ld.so, libm) newer than glibc 2.3.4, both hash
+  # tables, no run path.
+  why=""
+  versions=$(readelf -V -W "$1" | sed -n 's/.*Name: \(GLIBC_[0-9.]*\).*/\1/p')
+  if [ -z "$versions" ]; then why="no GLIBC_ version need read from readelf -V"; return 1; fi
+  newest=$(printf '%s\n' GLIBC_2.3.4 $versions | sort -u -V | tail -1)
+  if [ "$newest" != GLIBC_2.3.4 ]; then
+    newer=$(readelf --dyn-syms -W "$1" | awk '$7 == "UND" && $8 ~ /@GLIBC_/ { print $8 }' |
+      while read -r sym; do
+        v=${sym##*@}
+        [ "$(printf '%s\n%s\n' "$v" GLIBC_2.3.4 | sort -V | tail -1)" = GLIBC_2.3.4 ] || printf ' %s' "$sym"
+      done)
+    why="needs versions newer than GLIBC_2.3.4:$newer"
+  fi
+  dynamic=$(readelf -d -W "$1")
+  for table in HASH GNU_HASH; do
+    echo "$dynamic" | grep -q "($table)" || why="${why:+$why; }no $table table"
+  done
+  path=$(echo "$dynamic" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\1 \2/p' | tr '\n' ' ')
+  [ -z "$path" ] || why="${why:+$why; }has a run path: ${path% }"
+  [ -z "$why" ] || return 1
   return 0
 }
 
 echo "== module files for $host in $dir"
 listed=$(layout_modules "$host")
 for m in $listed; do
-  [ -f "$root/modules/$m.cpp" ] || continue      # not written yet
+  if [ ! -f "$root/modules/$m.cpp" ]; then
+    bad "$m$ext" "listed for $host in legacy/layout.txt, but modules/$m.cpp does not exist"
+    continue
+  fi
   f=$dir/$m$ext
   if [ ! -f "$f" ]; then bad "$m$ext" "listed for $host and its source exists, but it was not built"; continue; fi
   why=""

@@ -13,6 +13,7 @@
 #  include <windows.h>
 #else
 #  include <dlfcn.h>
+#  include <unistd.h>
 #endif
 
 namespace {
@@ -51,6 +52,32 @@ TEST(Layout, LoadsEveryModuleListedForThisHost)
         EXPECT_STREQ(version(), "MATLAB R14 native");
 #endif
     }
+}
+
+// A host opens the module file it found in a folder on its path; nhload
+// takes a file name as a person types it, bare ones included.
+TEST(Layout, OpensAModuleByItsBareFileName)
+{
+    const std::string name = listed_modules().at(0) + NANOMEX_MODULE_EXT;
+    char here[4096];
+#if defined(_WIN32)
+    ASSERT_NE(GetCurrentDirectoryA(sizeof here, here), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(NANOMEX_MODULE_DIR));
+#else
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(NANOMEX_MODULE_DIR), 0);
+#endif
+    char err[512] = "";
+    void* h = nh_open(name.c_str(), err, sizeof err);
+    void* none = nh_open(("no_such_" + name).c_str(), nullptr, 0);
+#if defined(_WIN32)
+    SetCurrentDirectoryA(here);
+#else
+    ASSERT_EQ(chdir(here), 0);
+#endif
+    ASSERT_NE(h, nullptr) << name << ": " << err;
+    EXPECT_NE(nh_entry(h), nullptr);
+    EXPECT_EQ(none, nullptr);
 }
 
 } // namespace

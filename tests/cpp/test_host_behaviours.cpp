@@ -1,0 +1,235 @@
+// What real hosts do that a module must survive, for every module:
+//   - class queries whose bool result has undefined bits above the low byte;
+//   - array creation that raises the host's out-of-memory error from inside
+//     the mxCreate call instead of returning NULL, by a long jump (older
+//     MATLAB releases) or by an exception of the host's own C++ runtime that
+//     unwinds through the module (newer releases);
+//   - errors of the module itself reported through a host that throws.
+// Nothing may leak (the live-array count here; LeakSanitizer and valgrind
+// check the module's own memory) and no argument may change.
+#include "harness.h"
+#include "registry_args.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Arguments, results and the call's outcome, for comparing two calls.
+struct Outcome {
+    nt::Result result;
+    std::vector<nt::Array> args;
+};
+
+Outcome call(const calls::Call& c)
+{
+    Outcome o;
+    o.args = nt::fresh(c);
+    std::vector<const mxArray*> prhs;
+    for (const nt::Array& a : o.args) prhs.push_back(a.get());
+    o.result = nt::Module(c.module).callv(c.nlhs, prhs);
+    return o;
+}
+
+void expect_same(const Outcome& a, const Outcome& b, const char* module)
+{
+    ASSERT_EQ(a.result.ok, b.result.ok) << module << ": " << b.result.id << " "
+                                        << b.result.message;
+    EXPECT_EQ(a.result.console, b.result.console) << module;
+    ASSERT_EQ(a.result.out.size(), b.result.out.size()) << module;
+    for (size_t i = 0; i < a.result.out.size(); ++i) {
+        ASSERT_EQ(bool(a.result.out[i]), bool(b.result.out[i])) << module << " result " << i + 1;
+        if (a.result.out[i]) {
+            EXPECT_TRUE(a.result.out[i].sameAs(b.result.out[i])) << module << " result " << i + 1;
+        }
+    }
+    for (size_t i = 0; i < a.args.size(); ++i) {
+        EXPECT_TRUE(a.args[i].sameAs(b.args[i])) << module << " argument " << i + 1;
+    }
+}
+
+// Switches a host behaviour on for one scope.
+struct DirtyBools {
+    DirtyBools() { nh_dirty_bool_results(1); }
+    ~DirtyBools() { nh_dirty_bool_results(0); }
+};
+struct RaisingHost {
+    explicit RaisingHost(bool throws)
+    {
+        nh_set_creation_raises(1);
+        nh_set_error_unwinding(throws ? 1 : 0);
+    }
+    ~RaisingHost()
+    {
+        nh_fail_array_creation_at(0);
+        nh_set_creation_raises(0);
+        nh_set_error_unwinding(0);
+    }
+};
+
+TEST(HostBehaviours, BoolResultsWithDirtyUpperBitsReadAsTheirBool)
+{
+    for (const calls::Call& c : calls::all()) {
+        if (!nt::available(c.module)) continue;
+        const Outcome clean = call(c);
+        ASSERT_TRUE(clean.result.ok) << c.module << ": " << clean.result.message;
+        DirtyBools dirty;
+        expect_same(clean, call(c), c.module);
+    }
+    // ... and a true one still refuses: a complex, a sparse and a double
+    // argument where int32 is due.
+    DirtyBools dirty;
+    if (nt::available("squash_interp")) {
+        nt::Module m("squash_interp");
+        nt::Array z = nt::make(mxDOUBLE_CLASS, {2, 2}, mxCOMPLEX);
+        nt::Array s = nt::sparse(2, 2);
+        EXPECT_EQ(m.call(1, {z}).id, "nanomex:squash_interp:argClass");
+        EXPECT_EQ(m.call(1, {s}).id, "nanomex:squash_interp:argClass");
+    }
+    if (nt::available("column_swap")) {
+        nt::Array A = nt::dmat(2, 3), P = nt::drow({3, 1, 2});
+        EXPECT_EQ(nt::Module("column_swap").call(0, {A, P}).id, "nanomex:column_swap:argClass");
+    }
+}
+
+// Fails host array creation n = 1, 2, ... until the call gets through; each
+// failure must end the call with the host's own error.
+void walk_raising_creation(bool throws)
+{
+    RaisingHost host(throws);
+    for (const calls::Call& c : calls::all()) {
+        if (!nt::available(c.module)) continue;
+        int failures = 0;
+        for (long n = 1;; ++n) {
+            ASSERT_LT(n, 100) << c.module << ": still failing";
+            std::vector<nt::Array> args = nt::fresh(c);
+            std::vector<nt::Array> before;
+            std::vector<const mxArray*> prhs;
+            for (const nt::Array& a : args) {
+                before.push_back(a.clone());
+                prhs.push_back(a.get());
+            }
+            const long alive = nh_arrays_alive();
+            std::vector<mxArray*> plhs(static_cast<size_t>(c.nlhs > 0 ? c.nlhs : 1), nullptr);
+            nh_fail_array_creation_at(n);
+            const bool ok = nh_call(nt::Module(c.module).entry(), c.nlhs, plhs.data(),
+                                    static_cast<int>(prhs.size()), prhs.data()) == 0;
+            nh_fail_array_creation_at(0);
+            for (mxArray* a : plhs) mxDestroyArray(a);
+            if (ok) break;
+            ++failures;
+            EXPECT_EQ(std::string(nh_last_error_id()), "nanohost:outOfMemory")
+                << c.module << " creation " << n << ": " << nh_last_error_message();
+            EXPECT_EQ(nh_arrays_alive(), alive) << c.module << " creation " << n;
+            for (size_t i = 0; i < args.size(); ++i) {
+                EXPECT_TRUE(args[i].sameAs(before[i]))
+                    << c.module << " creation " << n << ": argument " << i + 1 << " changed";
+            }
+        }
+        if (c.nlhs > 0) {
+            EXPECT_GE(failures, 1) << c.module << " creates its results through the host";
+        }
+    }
+}
+
+TEST(HostBehaviours, CreationRaisingByLongJump) { walk_raising_creation(false); }
+
+TEST(HostBehaviours, CreationRaisingByTheHostsOwnException)
+{
+#if defined(_WIN32) && !defined(_WIN64)
+    // The stand-in host's exception would have to pass the module's frames
+    // with the unwind tables of its own MinGW runtime (DWARF-2 tables,
+    // registered per runtime copy), which cannot see the module's; a real
+    // 32-bit Windows host throws through SEH, which passes such frames as a
+    // long jump does.
+    GTEST_SKIP() << "the stand-in host cannot throw through 32-bit MinGW frames";
+#else
+    walk_raising_creation(true);
+#endif
+}
+
+// A module that fails inside its computation (a temporary too large for
+// any memory) reports nanomex:outOfMemory itself; the host's own error after
+// it must still arrive as the host's.
+struct InternalFailure {
+    const char* module;
+    int nlhs;
+    std::vector<nt::Array> (*args)();
+};
+
+template <class... A>
+std::vector<nt::Array> list(A&&... a)
+{
+    std::vector<nt::Array> v;
+    (v.push_back(std::move(a)), ...);
+    return v;
+}
+
+std::vector<nt::Array> huge_product()
+{
+    // A (n x 0) * B (0 x n): an n x n product too large to allocate.
+    const size_t n = sizeof(void*) == 8 ? 2147483647u : 40000u;
+    return list(nt::make(mxDOUBLE_CLASS, {n, 0}), nt::make(mxDOUBLE_CLASS, {0, n}));
+}
+
+std::vector<nt::Array> huge_hidden_layer()
+{
+    // 2^31 - 1 hidden units: the padded working layer has no 32-bit extent.
+    return list(nt::dmat(0, 0), nt::dmat(0, 0), nt::make(mxDOUBLE_CLASS, {0, 2147483647u}),
+                    nt::make(mxDOUBLE_CLASS, {2147483647u, 0}), nt::dmat(0, 0));
+}
+
+// Every module's own errors through a raising host: an argument error, an
+// allocation failure inside the computation (where a module of this build
+// has one to offer), and the host's error from creation after it.
+void module_errors(bool throws)
+{
+    RaisingHost host(throws);
+    int internal = 0;
+    for (const InternalFailure& f : {InternalFailure{"matmul_probe", 0, huge_product},
+                                     InternalFailure{"perceptron_objective", 1, huge_hidden_layer}}) {
+        if (!nt::available(f.module)) continue;
+        std::vector<nt::Array> args = f.args();
+        std::vector<const mxArray*> prhs;
+        for (const nt::Array& a : args) prhs.push_back(a.get());
+        const long alive = nh_arrays_alive();
+        nt::Result r = nt::Module(f.module).callv(f.nlhs, prhs);
+        EXPECT_EQ(r.id, "nanomex:outOfMemory") << f.module << ": " << r.message;
+        EXPECT_EQ(nh_arrays_alive(), alive) << f.module;
+        ++internal;
+    }
+    EXPECT_GE(internal, 1) << "no module of this build fails inside its computation here";
+    for (const calls::Call& c : calls::all()) {
+        if (!nt::available(c.module)) continue;
+        nt::Module m(c.module);
+        const long alive = nh_arrays_alive();
+        EXPECT_EQ(m.call(c.nlhs, {}).id, std::string("nanomex:") + c.module + ":nargin");
+        if (c.nlhs > 0) {
+            std::vector<nt::Array> args = nt::fresh(c);
+            std::vector<const mxArray*> prhs;
+            for (const nt::Array& a : args) prhs.push_back(a.get());
+            nh_fail_array_creation_at(1);
+            nt::Result r = m.callv(c.nlhs, prhs);
+            nh_fail_array_creation_at(0);
+            EXPECT_EQ(r.id, "nanohost:outOfMemory") << c.module << ": " << r.message;
+        }
+        EXPECT_EQ(nh_arrays_alive(), alive) << c.module;
+        // and an ordinary call still works
+        EXPECT_TRUE(call(c).result.ok) << c.module;
+    }
+}
+
+TEST(HostBehaviours, ModuleErrorsThroughAJumpingHost) { module_errors(false); }
+
+TEST(HostBehaviours, ModuleErrorsThroughAThrowingHost)
+{
+#if defined(_WIN32) && !defined(_WIN64)
+    GTEST_SKIP() << "the stand-in host cannot throw through 32-bit MinGW frames";
+#else
+    module_errors(true);
+#endif
+}
+
+} // namespace
