@@ -13,6 +13,11 @@
 #                   fresh one per module, printed, so a run can be repeated)
 #   FUZZ_JOBS=n     modules fuzzed at once (default 1)
 #   MODULES="a b"   only these modules
+#   FUZZ_COVERAGE=1 then replays every module's corpus through a copy of the
+#                   fuzzers built with clang's source coverage (<build>/fuzz-cov,
+#                   needs llvm-cov and llvm-profdata) and prints each module's
+#                   region and branch coverage; the branch counts line by line
+#                   are in <build>/fuzz-cov/<module>.txt
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -87,5 +92,39 @@ while read -r m seed; do
   n=$(cat "$fz/findings/$m.count" 2>/dev/null || echo 1)
   if [ "$n" = 0 ]; then ok=$((ok + 1)); else bad=$((bad + 1)); fi
 done <"$list"
+
+if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then
+  cov=$build/fuzz-cov
+  if ! command -v llvm-cov >/dev/null || ! command -v llvm-profdata >/dev/null; then
+    echo "coverage: llvm-cov and llvm-profdata are needed (Debian package llvm)"
+  elif CC=clang CXX=clang++ cmake -S "$root" -B "$cov" -DCMAKE_BUILD_TYPE=Debug -DNANOMEX_FUZZ=ON \
+         -DNANOMEX_OCTAVE=OFF -DNANOMEX_TESTS=OFF -DNANOMEX_MATLAB=OFF \
+         "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
+         -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate >"$cov.log" 2>&1 &&
+       cmake --build "$cov" -j "${JOBS:-$jobs}" >>"$cov.log" 2>&1; then
+    printf "%-34s %16s %16s\n" "coverage of modules/<module>.cpp" regions branches
+    while read -r m seed; do
+      [ -x "$cov/fuzz/fuzz_$m" ] && [ -d "$fz/corpus/$m" ] || continue
+      rm -f "$cov/$m".*.profraw
+      if ! LLVM_PROFILE_FILE="$cov/$m.all.profraw" "$cov/fuzz/fuzz_$m" -runs=0 \
+           -artifact_prefix="$cov/" "$fz/corpus/$m" >"$cov/$m.log" 2>&1; then
+        # an input that still fails ends the replay: then one input at a time
+        rm -f "$cov/$m".*.profraw
+        for f in "$fz/corpus/$m"/*; do
+          LLVM_PROFILE_FILE="$cov/$m.%p.profraw" "$cov/fuzz/fuzz_$m" -artifact_prefix="$cov/" "$f" \
+            >>"$cov/$m.log" 2>&1
+        done
+      fi
+      llvm-profdata merge -sparse "$cov/$m".*.profraw -o "$cov/$m.profdata" || continue
+      llvm-cov show "$cov/fuzz/fuzz_$m" -instr-profile="$cov/$m.profdata" -show-branches=count \
+        "$root/modules/$m.cpp" "$root/core" >"$cov/$m.txt" 2>&1
+      # the TOTAL line: regions, missed, cover, ..., branches, missed, cover
+      llvm-cov report "$cov/fuzz/fuzz_$m" -instr-profile="$cov/$m.profdata" "$root/modules/$m.cpp" |
+        awk -v m="$m" '$1 == "TOTAL" { printf "%-34s %7s of %6s %7s of %6s\n", m, $4, $2, $13, $11 }'
+    done <"$list"
+  else
+    tail -20 "$cov.log"
+  fi
+fi
 echo "fuzz: $ok passed, $bad failed"
 [ "$bad" -eq 0 ]

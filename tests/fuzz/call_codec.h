@@ -5,13 +5,17 @@
 //   byte      nrhs = b % 10
 //   per argument:
 //     kind    low 4 bits: 0-7 double, 8-10 int32, 11 single, 12 char,
-//             13 logical, 14 uint8, 15 double 0 x 0;
+//             13 logical, 14 uint8, 15 double 0 x 0; 7 and 10 have wide
+//             extents (below);
 //             0x10 complex (double), 0x20 sparse (double, 2-D), 0x40 three dimensions;
 //             0x80..0x8F (not for the first argument): the same array as an
 //             earlier argument, the next byte % (its count) choosing which,
 //             as when a host passes one array's storage twice
 //     extents one byte each: < 128 -> b % 13; 128..251 -> 13 + (b - 128);
-//             >= 252 -> 2^31 - 1, 2^31, 2^31 + 1, 2^32 (only with an empty extent)
+//             >= 252 -> 2^31 - 1, 2^31, 2^31 + 1, 2^32 (only with an empty extent);
+//             wide extents: two bytes each, b0 + 256*(b1 % 4), up to 1023 (for
+//             more samples or inputs than one block of a module; no further,
+//             so that the work of a call stays far below the fuzzers' timeout)
 //     values  double: < 24 a special value, 24..247 the integer b - 32,
 //             >= 248 the next 8 bytes as a double; int32: < 16 a special value,
 //             16..247 the integer b - 24, >= 248 the next 4 bytes; other
@@ -26,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,7 @@ inline mxArray* decode_array(Reader& in)
     else if (cls_code == 12) cls = mxCHAR_CLASS;
     else if (cls_code == 13) cls = mxLOGICAL_CLASS;
     else if (cls_code == 14) cls = mxUINT8_CLASS;
+    const bool wide = cls_code == 7 || cls_code == 10;
     const bool is_double = cls == mxDOUBLE_CLASS;
     const bool complex = is_double && (kind & 0x10);
     const bool sparse = is_double && (kind & 0x20);
@@ -101,7 +107,14 @@ inline mxArray* decode_array(Reader& in)
 
     size_t dims[3] = {0, 0, 0};
     if (cls_code != 15)
-        for (size_t d = 0; d < ndim; ++d) dims[d] = extent(in.byte());
+        for (size_t d = 0; d < ndim; ++d) {
+            if (wide) {
+                const size_t lo = in.byte();
+                dims[d] = lo + 256 * size_t(in.byte() % 4);
+            } else {
+                dims[d] = extent(in.byte());
+            }
+        }
     bool empty = false;
     for (size_t d = 0; d < ndim; ++d) empty = empty || dims[d] == 0;
     if (!empty) {
@@ -156,18 +169,20 @@ public:
         out_.push_back(static_cast<uint8_t>(nrhs));
     }
 
-    // A real double array (extents up to 136) with the given values.
+    // A real double array (extents up to 1023) with the given values.
     Encoder& doubles(std::vector<size_t> dims, const std::vector<double>& v)
     {
-        out_.push_back(dims.size() == 3 ? 0x40 : 0x00);
-        put_dims(dims);
+        const bool w = wide(dims);
+        out_.push_back(static_cast<uint8_t>((dims.size() == 3 ? 0x40 : 0x00) | (w ? 7 : 0)));
+        put_dims(dims, w);
         for (double x : v) put_double(x);
         return *this;
     }
     Encoder& ints(std::vector<size_t> dims, const std::vector<int32_t>& v)
     {
-        out_.push_back(dims.size() == 3 ? 0x48 : 0x08);
-        put_dims(dims);
+        const bool w = wide(dims);
+        out_.push_back(static_cast<uint8_t>((dims.size() == 3 ? 0x40 : 0x00) | (w ? 10 : 8)));
+        put_dims(dims, w);
         for (int32_t x : v) put_int(x);
         return *this;
     }
@@ -184,9 +199,23 @@ public:
     std::string bytes() const { return std::string(out_.begin(), out_.end()); }
 
 private:
-    void put_dims(const std::vector<size_t>& dims)
+    static bool wide(const std::vector<size_t>& dims)
     {
-        for (size_t d : dims) out_.push_back(static_cast<uint8_t>(d < 13 ? d : 128 + (d - 13)));
+        for (size_t d : dims)
+            if (d > 136) return true;
+        return false;
+    }
+    void put_dims(const std::vector<size_t>& dims, bool w)
+    {
+        for (size_t d : dims) {
+            if (d > 1023) throw std::length_error("an extent above 1023 has no encoding");
+            if (w) {
+                out_.push_back(static_cast<uint8_t>(d & 0xFF));
+                out_.push_back(static_cast<uint8_t>(d >> 8));
+            } else {
+                out_.push_back(static_cast<uint8_t>(d < 13 ? d : 128 + (d - 13)));
+            }
+        }
     }
     void put_double(double x)
     {

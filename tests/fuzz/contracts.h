@@ -95,11 +95,17 @@ inline Patch patch(const std::vector<Copy>& b)
 }
 
 // Valid calls whose defined work is too large for a fuzz run: matmul_probe
-// prints one line per row of A even when the product is empty, so an A of
-// 2^31 - 1 rows and no columns prints two thousand million lines.
-inline bool too_much_work(const std::string& m, const std::vector<mxArray*>& a)
+// prints every element of the product and one line per row of A even when
+// the product is empty, so an A of 2^31 - 1 rows and no columns prints two
+// thousand million lines, and a 1023 x 0 A times a 0 x 1023 B a million
+// numbers. A product whose storage exceeds the host's memory (`memory`
+// bytes) fails at once and is still made.
+inline bool too_much_work(const std::string& m, const std::vector<mxArray*>& a, size_t memory)
 {
-    if (m == "matmul_probe" && !a.empty()) return mxGetM(a[0]) > 100000;
+    if (m == "matmul_probe" && a.size() >= 2) {
+        const double rows = double(mxGetM(a[0])), elements = rows * double(mxGetN(a[1]));
+        return elements * sizeof(double) <= double(memory) && (rows > 100000 || elements > 100000);
+    }
     return false;
 }
 

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < args.size(); ++i)
             if (owned[i]) mxDestroyArray(args[i]);
     };
-    if (contracts::too_much_work(FUZZ_MODULE_NAME, args)) {
+    if (contracts::too_much_work(FUZZ_MODULE_NAME, args, kMemory)) {
         destroy_args();
         return 0;
     }
