@@ -96,14 +96,18 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             const std::ptrdiff_t np = total - k0 < block_positions ? total - k0 : block_positions;
             for (std::ptrdiff_t p = 0; p < np; ++p) {
                 // Centre: d(e, p) = image element - mean[e], in patch order.
+                // With no planes the image may have no storage at all: no
+                // pointer into it is formed then.
                 double* dp = d.data + p * L;
-                const double* corner = image.data + y + x * Hp;
                 std::ptrdiff_t e = 0;
-                for (std::ptrdiff_t z = 0; z < s.C; ++z)
-                    for (std::ptrdiff_t j = 0; j < side; ++j, e += side) {
-                        const double* col = corner + j * Hp + z * plane;
-                        for (std::ptrdiff_t i = 0; i < side; ++i) dp[e + i] = col[i] - mu[e + i];
-                    }
+                if (s.C > 0) {
+                    const double* corner = image.data + y + x * Hp;
+                    for (std::ptrdiff_t z = 0; z < s.C; ++z)
+                        for (std::ptrdiff_t j = 0; j < side; ++j, e += side) {
+                            const double* col = corner + j * Hp + z * plane;
+                            for (std::ptrdiff_t i = 0; i < side; ++i) dp[e + i] = col[i] - mu[e + i];
+                        }
+                }
                 if (++y == H) { y = 0; ++x; }
             }
             project_block(coefficients.data + k0 * Mc, Mc, B, K, d.data, L, Nb, np);
