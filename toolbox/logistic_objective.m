@@ -19,7 +19,12 @@
 %   Only the results asked for are computed: F alone skips the gradient.
 %   A sample whose softmax would overflow (a score above about 709) or
 %   underflow to a zero probability for its class is computed with the
-%   largest score subtracted, so F and DW stay finite.
+%   largest score subtracted. Scores of +-Inf give the softmax limit: the
+%   classes at the largest score share the probability equally, the others
+%   get 0. For finite X, F and DW are then finite, except that F is -Inf
+%   for a sample whose class has probability 0 in that limit (ln 0; NaN if
+%   the sample's weight is 0), and NaN where a score is NaN or the limit
+%   does not exist.
 %
 %   In place
 %     Nothing: every argument is only read.

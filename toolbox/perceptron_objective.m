@@ -20,9 +20,14 @@
 %     DW1  H x D   the gradient of F with respect to W1
 %   Only the results asked for are computed. A sample whose softmax would
 %   overflow (a score above about 709) or underflow to a zero probability
-%   for its class is computed with the largest score subtracted, so F and
-%   the gradients stay finite; where the hidden slope's exponential
-%   overflows the slope is 0.
+%   for its class is computed with the largest score subtracted. Scores of
+%   +-Inf give the softmax limit: the classes at the largest score share
+%   the probability equally, the others get 0. For finite X, F and the
+%   gradients are then finite, except that F is -Inf for a sample whose
+%   class has probability 0 in that limit (ln 0; NaN if the sample's weight
+%   is 0), and NaN where a score is NaN or the limit does not exist. Where
+%   the hidden slope's exponential overflows the slope is 0, and a hidden
+%   unit whose slope is 0 (saturated) passes no gradient to DW1.
 %
 %   In place
 %     Nothing: every argument is only read.
