@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 std::string probe(const nt::Array& A, const nt::Array& B)
@@ -48,18 +50,20 @@ TEST(MatmulProbe, RefusedInput)
     nt::Module m("matmul_probe");
     nt::Array A = nt::dmat(2, 3), B2 = nt::dmat(2, 1), B3 = nt::dmat(3, 1);
     nt::Array s = nt::str("ab");
-    nt::Array E = nt::make(mxDOUBLE_CLASS, {1, 0});
-    nt::Array Bnd = nt::make(mxDOUBLE_CLASS, {0, 2147483649ULL, 4294967296ULL});
-    const std::vector<nt::Refusal> cases = {
+    std::vector<nt::Refusal> cases = {
         {0, {A}, "nargin", "needs 2 arguments (A, B), got 1"},
         {1, {A, B3}, "nargout", "returns no result, 1 requested"},
         {0, {s, B3}, "argClass", "argument 1 (A)"},
         {0, {A, s}, "argClass", "argument 2 (B)"},
         {0, {A, B2}, "argShape",
          "argument 2 (B) needs at least 3 rows (one per column of A), got 2"},
-        // columns of an N-d array: 2^31+1 times 2^32, past 2^63
-        {0, {E, Bnd}, "argSize", "argument 2 (B) is 0 x 9223372041149743104"},
     };
+#if SIZE_MAX > 0xFFFFFFFFu
+    // columns of an N-d array: 2^31+1 times 2^32, past 2^63
+    nt::Array E = nt::make(mxDOUBLE_CLASS, {1, 0});
+    nt::Array Bnd = nt::make(mxDOUBLE_CLASS, {0, 2147483649ULL, 4294967296ULL});
+    cases.push_back({0, {E, Bnd}, "argSize", "argument 2 (B) is 0 x 9223372041149743104"});
+#endif
     nt::expect_refusals("matmul_probe", cases);
 }
 
