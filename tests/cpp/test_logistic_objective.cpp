@@ -1,5 +1,6 @@
 // logistic_objective through the stand-in host, against the sample-by-sample
 // loops written out plainly, closed-form cases and finite differences.
+#include "gradient_check.h"
 #include "harness.h"
 #include "refusals.h"
 
@@ -146,14 +147,11 @@ TEST(LogisticObjective, GradientMatchesCentralDifferences)
     Model n = random_model(4, 3, 7, 21, 1);   // an extra column: gradient 0, f unaffected
     nt::Result r = Call(n).run();
     ASSERT_TRUE(r.ok);
-    const double step = 1e-5;
-    for (size_t e = 0; e < n.W.size(); ++e) {
-        Model up = n, down = n;
-        up.W[e] += step;
-        down.W[e] -= step;
-        double fd = (Call(up).run(1).out[0][0] - Call(down).run(1).out[0][0]) / (2 * step);
-        EXPECT_NEAR(r.out[1][e], fd, 1e-7 * (1 + std::fabs(fd))) << e;
-    }
+    nt::expect_central_differences(n.W, r.out[1], [&](const Vec& V) {
+        Model m = n;
+        m.W = V;
+        return Call(m).run(1).out[0][0];
+    }, "W");
     for (int k = 0; k < 3; ++k) EXPECT_EQ(r.out[1][k + 3 * 4], 0.0);
 }
 

@@ -1,5 +1,6 @@
 // perceptron_objective through the stand-in host, against the sample-by-sample
 // loops written out plainly, closed-form identities and finite differences.
+#include "gradient_check.h"
 #include "harness.h"
 #include "refusals.h"
 
@@ -224,19 +225,16 @@ TEST(PerceptronObjective, GradientsMatchCentralDifferences)
     Net n = random_net(4, 3, 3, 6, 21);
     nt::Result r = Call(n).run();
     ASSERT_TRUE(r.ok);
-    auto f_at = [&](Net m) { return Call(m).run(1).out[0][0]; };
-    const double step = 1e-5;
-    for (int which = 0; which < 2; ++which) {
-        Vec& W = which == 0 ? n.W2 : n.W1;
-        const nt::Array& G = r.out[1 + which];
-        for (size_t e = 0; e < W.size(); ++e) {
-            Net up = n, down = n;
-            (which == 0 ? up.W2 : up.W1)[e] += step;
-            (which == 0 ? down.W2 : down.W1)[e] -= step;
-            double fd = (f_at(up) - f_at(down)) / (2 * step);
-            EXPECT_NEAR(G[e], fd, 1e-7 * (1 + std::fabs(fd))) << "W" << 2 - which << " " << e;
-        }
-    }
+    nt::expect_central_differences(n.W2, r.out[1], [&](const Vec& V) {
+        Net m = n;
+        m.W2 = V;
+        return Call(m).run(1).out[0][0];
+    }, "W2");
+    nt::expect_central_differences(n.W1, r.out[2], [&](const Vec& V) {
+        Net m = n;
+        m.W1 = V;
+        return Call(m).run(1).out[0][0];
+    }, "W1");
 }
 
 TEST(PerceptronObjective, LabelsTruncateAndSampleWeightsCount)

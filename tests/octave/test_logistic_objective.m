@@ -26,12 +26,7 @@
 
 %!test
 %! [~, dW] = logistic_objective (X, y, W, w);
-%! step = 1e-5;
-%! for e = 1:numel (W)
-%!   U = W; U(e) += step; L = W; L(e) -= step;
-%!   fd = (logistic_objective (X, y, U, w) - logistic_objective (X, y, L, w)) / (2 * step);
-%!   assert (dW(e), fd, 1e-7 * (1 + abs (fd)));
-%! end
+%! expect_gradient (@(V) logistic_objective (X, y, V, w), W, dW);
 
 %!test
 %! % the worked sample: D = 2, K = 2, W zero, x = (1, 2), label 2, weight 3

@@ -33,17 +33,8 @@
 %!test
 %! % every gradient element against central differences of f
 %! [~, dW2, dW1] = perceptron_objective (X, y, W2, W1, w);
-%! step = 1e-5;
-%! for e = 1:numel (W2)
-%!   U = W2; U(e) += step; L = W2; L(e) -= step;
-%!   fd = (perceptron_objective (X, y, U, W1, w) - perceptron_objective (X, y, L, W1, w)) / (2 * step);
-%!   assert (dW2(e), fd, 1e-7 * (1 + abs (fd)));
-%! end
-%! for e = 1:numel (W1)
-%!   U = W1; U(e) += step; L = W1; L(e) -= step;
-%!   fd = (perceptron_objective (X, y, W2, U, w) - perceptron_objective (X, y, W2, L, w)) / (2 * step);
-%!   assert (dW1(e), fd, 1e-7 * (1 + abs (fd)));
-%! end
+%! expect_gradient (@(V) perceptron_objective (X, y, V, W1, w), W2, dW2);
+%! expect_gradient (@(V) perceptron_objective (X, y, W2, V, w), W1, dW1);
 
 %!test
 %! % zero weights: p uniform, f = ln(1/K)*sum(w), gradients exactly zero
