@@ -216,11 +216,21 @@ public:
         return a;
     }
 
-    // A new zero-filled real double result with the dimensions of `like`.
-    mxArray* createDoubleLike(const mxArray* like) const
+    // A new real double result with the dimensions of `like`, for a module
+    // that writes every element of it before returning: Octave makes it
+    // without zero-filling it first (a pass over memory that is about to be
+    // overwritten); other hosts make it zero-filled (the interface of the
+    // shipping hosts has no uninitialised form). A call that fails after
+    // this never returns the result: the host frees it.
+    mxArray* createDoubleToFill(const mxArray* like) const
     {
+#if defined(HAVE_OCTAVE)
+        mxArray* a = mxCreateUninitNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like),
+                                                mxDOUBLE_CLASS, mxREAL);
+#else
         mxArray* a = mxCreateNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like),
                                           mxDOUBLE_CLASS, mxREAL);
+#endif
         if (!a) outOfMemory();
         return a;
     }

@@ -9,7 +9,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.results(1);
     g.arguments(1, "x");
     g.realDouble(1, "x");
-    plhs[0] = g.createDoubleLike(prhs[0]);
+    plhs[0] = g.createDoubleToFill(prhs[0]);   // every element is written
 
     run(g, [&] {
         nanoMat<double> x(prhs[0]);
