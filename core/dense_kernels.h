@@ -64,6 +64,24 @@ inline Panel columns_from(const Panel& a, std::ptrdiff_t q0)
     return Panel{a.A, a.lda, a.tail + (q0 - a.split) * a.rp, 0, a.rp};
 }
 
+// One step of a tile's product: acc[i][v] <- A[4v .. 4v+3]*b[i*bi] + acc[i][v]
+// for the NR columns i and MV vectors v of rows (the product, then the sum).
+template <int MV, int NR>
+__attribute__((always_inline)) inline void tile_step(v4d (&acc)[NR][MV], const double* A,
+                                                     const double* b, std::ptrdiff_t bi)
+{
+    v4d av[MV];
+#pragma GCC unroll 4
+    for (int v = 0; v < MV; ++v) av[v] = NANOMEX_LOAD4(A + 4 * v);
+#pragma GCC unroll 8
+    for (int i = 0; i < NR; ++i) {
+        const double bs = b[i * bi];
+        const v4d bb = NANOMEX_SPLAT4(bs);
+#pragma GCC unroll 4
+        for (int v = 0; v < MV; ++v) acc[i][v] = av[v] * bb + acc[i][v];
+    }
+}
+
 // C(r, i) <- A(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the rows
 // r0 .. r0 + 4*MV - 1 of A and the NR columns i of one tile, of which the
 // first crows rows of C are stored (and read); Full: crows = 4*MV.
@@ -94,33 +112,9 @@ __attribute__((always_inline)) inline void tile(const Panel& a, std::ptrdiff_t r
     // the tail may be null when it has no columns.)
     const std::ptrdiff_t split = a.split < n ? a.split : n;
     const double* A = split > 0 ? a.A + r0 : nullptr;
-    for (std::ptrdiff_t q = 0; q < split; ++q, A += a.lda) {
-        v4d av[MV];
-#pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) av[v] = NANOMEX_LOAD4(A + 4 * v);
-        const double* b = B + q * bq;
-#pragma GCC unroll 8
-        for (int i = 0; i < NR; ++i) {
-            const double bs = b[i * bi];
-            const v4d bb = NANOMEX_SPLAT4(bs);
-#pragma GCC unroll 4
-            for (int v = 0; v < MV; ++v) acc[i][v] = av[v] * bb + acc[i][v];
-        }
-    }
+    for (std::ptrdiff_t q = 0; q < split; ++q, A += a.lda) tile_step<MV, NR>(acc, A, B + q * bq, bi);
     A = split < n ? a.tail + r0 : nullptr;
-    for (std::ptrdiff_t q = split; q < n; ++q, A += a.rp) {
-        v4d av[MV];
-#pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) av[v] = NANOMEX_LOAD4(A + 4 * v);
-        const double* b = B + q * bq;
-#pragma GCC unroll 8
-        for (int i = 0; i < NR; ++i) {
-            const double bs = b[i * bi];
-            const v4d bb = NANOMEX_SPLAT4(bs);
-#pragma GCC unroll 4
-            for (int v = 0; v < MV; ++v) acc[i][v] = av[v] * bb + acc[i][v];
-        }
-    }
+    for (std::ptrdiff_t q = split; q < n; ++q, A += a.rp) tile_step<MV, NR>(acc, A, B + q * bq, bi);
     double* Cs = Full ? C : part;
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
@@ -230,18 +224,7 @@ __attribute__((always_inline)) inline void tile_packed(const double* Ap, int cro
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
         for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + i * ldl + 4 * v);
-    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) {
-        v4d a[MV];
-#pragma GCC unroll 4
-        for (int v = 0; v < MV; ++v) a[v] = NANOMEX_LOAD4(Ap + 4 * v);
-#pragma GCC unroll 8
-        for (int i = 0; i < NR; ++i) {
-            const double bs = B[i * bi];
-            const v4d bb = NANOMEX_SPLAT4(bs);
-#pragma GCC unroll 4
-            for (int v = 0; v < MV; ++v) acc[i][v] = a[v] * bb + acc[i][v];
-        }
-    }
+    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) tile_step<MV, NR>(acc, Ap, B, bi);
     double* Cs = crows < R ? part : C;
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
