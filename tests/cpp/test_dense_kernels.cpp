@@ -12,6 +12,19 @@ namespace {
 
 using Vec = std::vector<double>;
 
+// C0 + A*B by the plain loops, each element's sum over q in increasing order:
+// A rows x n (column q at A + q*rows), B(q, i) = B[q*bq + i*bi].
+Vec plain_product(int rows, int cols, int n, const double* A, const Vec& B, std::ptrdiff_t bq,
+                  std::ptrdiff_t bi, const Vec& C0)
+{
+    Vec C = C0;
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < cols; ++i)
+            for (int q = 0; q < n; ++q)
+                C[r + rows * i] = A[r + rows * q] * B[q * bq + i * bi] + C[r + rows * i];
+    return C;
+}
+
 __attribute__((always_inline)) inline void product_kernel(std::ptrdiff_t rows, std::ptrdiff_t cols,
                                                           std::ptrdiff_t n, const double* A,
                                                           std::ptrdiff_t q0, const double* B,
@@ -49,12 +62,7 @@ TEST(DenseKernels, ProductGivesThePlainLoopsBitsOnEveryPath)
                         for (double& v : B) v = nd(gen);
                         for (double& v : C0) v = nd(gen);
                         const std::ptrdiff_t bq = byRows ? cols : 1, bi = byRows ? 1 : n;
-                        Vec want = C0;
-                        for (int r = 0; r < rows; ++r)
-                            for (int i = 0; i < cols; ++i)
-                                for (int q = 0; q < n; ++q)
-                                    want[r + rows * i] = A[r + rows * (q0 + q)] * B[q * bq + i * bi] +
-                                                         want[r + rows * i];
+                        const Vec want = plain_product(rows, cols, n, A.data() + rows * q0, B, bq, bi, C0);
                         auto check = [&](void (*fn)(std::ptrdiff_t, std::ptrdiff_t, std::ptrdiff_t,
                                                     const double*, std::ptrdiff_t, const double*,
                                                     std::ptrdiff_t, std::ptrdiff_t, double*,
@@ -121,12 +129,7 @@ TEST(DenseKernels, PackedProductGivesThePlainLoopsBitsOnEveryPath)
                         for (double& v : B) v = nd(gen);
                         for (double& v : C0) v = nd(gen);
                         const std::ptrdiff_t bq = byRows ? cols : 1, bi = byRows ? 1 : n;
-                        Vec want = C0;
-                        for (int r = 0; r < rows; ++r)
-                            for (int i = 0; i < cols; ++i)
-                                for (int q = 0; q < n; ++q)
-                                    want[r + rows * i] =
-                                        A[r + rows * q] * B[q * bq + i * bi] + want[r + rows * i];
+                        const Vec want = plain_product(rows, cols, n, A.data(), B, bq, bi, C0);
                         for (const Path& p : paths) {
                             Vec got = C0;
                             p.fn(rows, cols, n, A.data(), B.data(), bq, bi, got.data(), copyB);
