@@ -5,8 +5,8 @@
 // valgrind check the frees; the host's live-array count is checked here) and
 // leave every argument as it was: all modules allocate before they write.
 #include "alloc_hooks.h"
+#include "failure_walk.h"
 #include "harness.h"
-#include "registry_args.h"
 
 #include <gtest/gtest.h>
 
@@ -16,59 +16,17 @@
 
 namespace {
 
-using nt::fresh;
-
 enum class Where { host, module };
 
 // Fails allocation n = 1, 2, ... of one kind until a call gets through;
 // returns how many failures the call went through.
 int walk(const calls::Call& c, Where where)
 {
-    nt::Module m(c.module);
-    // Once unarmed first: what the host sets up for good on a first call (the
-    // console's storage, say) is not the call's to fail, and must not depend
-    // on which test ran before.
-    {
-        std::vector<nt::Array> args = fresh(c);
-        std::vector<const mxArray*> prhs(args.begin(), args.end());
-        EXPECT_TRUE(m.callv(c.nlhs, prhs).ok) << c.module << " " << c.args;
-    }
-    int failures = 0;
-    for (long n = 1; n < 1000; ++n) {
-        std::vector<nt::Array> args = fresh(c);
-        std::vector<nt::Array> before;
-        std::vector<const mxArray*> prhs;
-        for (const nt::Array& a : args) {
-            before.push_back(a.clone());
-            prhs.push_back(a.get());
-        }
-        const long alive = nh_arrays_alive();
-        std::vector<mxArray*> plhs(static_cast<size_t>(c.nlhs > 0 ? c.nlhs : 1), nullptr);
-        nh_console_clear();
-        // armed only around the call itself: the harness allocates too
-        if (where == Where::host) nh_fail_array_creation_at(n);
-        else alloc_hooks::fail_at(n);
-        const bool ok = nh_call(m.entry(), c.nlhs, plhs.data(), static_cast<int>(prhs.size()),
-                                prhs.data()) == 0;
-        const bool fired = where == Where::module && alloc_hooks::failed();
-        nh_fail_array_creation_at(0);
-        alloc_hooks::fail_at(0);
-        for (mxArray* a : plhs) mxDestroyArray(a);
-        if (ok) {
-            EXPECT_FALSE(fired) << c.module << ": failure " << n << " was swallowed";
-            return failures;
-        }
-        const std::string id = nh_last_error_id();
-        ++failures;
-        EXPECT_EQ(id, "nanomex:outOfMemory") << c.module << " allocation " << n << ": "
-                                             << nh_last_error_message();
-        EXPECT_EQ(nh_arrays_alive(), alive) << c.module << " allocation " << n;
-        for (size_t i = 0; i < args.size(); ++i)
-            EXPECT_TRUE(args[i].sameAs(before[i])) << c.module << " allocation " << n
-                                                   << ": argument " << i + 1 << " changed";
-    }
-    ADD_FAILURE() << c.module << ": still failing after 1000 allocations";
-    return failures;
+    if (where == Where::host)
+        return nt::walk_failures(c, [](long n) { nh_fail_array_creation_at(n); }, nullptr,
+                                 "nanomex:outOfMemory", "allocation", 1000);
+    return nt::walk_failures(c, [](long n) { alloc_hooks::fail_at(n); }, alloc_hooks::failed,
+                             "nanomex:outOfMemory", "allocation", 1000);
 }
 
 TEST(AllocationFailure, EveryHostArrayCreationOfEveryModule)

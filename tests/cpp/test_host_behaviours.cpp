@@ -7,6 +7,7 @@
 //   - errors of the module itself reported through a host that throws.
 // Nothing may leak (the live-array count here; LeakSanitizer and valgrind
 // check the module's own memory) and no argument may change.
+#include "failure_walk.h"
 #include "harness.h"
 #include "registry_args.h"
 
@@ -101,33 +102,8 @@ void walk_raising_creation(bool throws)
     RaisingHost host(throws);
     for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
-        int failures = 0;
-        for (long n = 1;; ++n) {
-            ASSERT_LT(n, 100) << c.module << ": still failing";
-            std::vector<nt::Array> args = nt::fresh(c);
-            std::vector<nt::Array> before;
-            std::vector<const mxArray*> prhs;
-            for (const nt::Array& a : args) {
-                before.push_back(a.clone());
-                prhs.push_back(a.get());
-            }
-            const long alive = nh_arrays_alive();
-            std::vector<mxArray*> plhs(static_cast<size_t>(c.nlhs > 0 ? c.nlhs : 1), nullptr);
-            nh_fail_array_creation_at(n);
-            const bool ok = nh_call(nt::Module(c.module).entry(), c.nlhs, plhs.data(),
-                                    static_cast<int>(prhs.size()), prhs.data()) == 0;
-            nh_fail_array_creation_at(0);
-            for (mxArray* a : plhs) mxDestroyArray(a);
-            if (ok) break;
-            ++failures;
-            EXPECT_EQ(std::string(nh_last_error_id()), "nanohost:outOfMemory")
-                << c.module << " creation " << n << ": " << nh_last_error_message();
-            EXPECT_EQ(nh_arrays_alive(), alive) << c.module << " creation " << n;
-            for (size_t i = 0; i < args.size(); ++i) {
-                EXPECT_TRUE(args[i].sameAs(before[i]))
-                    << c.module << " creation " << n << ": argument " << i + 1 << " changed";
-            }
-        }
+        const int failures = nt::walk_failures(c, [](long n) { nh_fail_array_creation_at(n); },
+                                               nullptr, "nanohost:outOfMemory", "creation", 100);
         if (c.nlhs > 0) {
             EXPECT_GE(failures, 1) << c.module << " creates its results through the host";
         }
