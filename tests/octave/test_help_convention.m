@@ -76,22 +76,12 @@
 %!   rmpath (mex);
 %!   addpath (mex);
 %!   addpath (here);            % the toolbox folder now comes first
-%!   try
-%!     squash_interp (1);
-%!     error ("the shadowed module was called");
-%!   catch err
-%!     assert (err.identifier, "nanomex:notBuilt");
-%!     assert (! isempty (strfind (err.message, "hides it")), err.message);
-%!     assert (! isempty (strfind (err.message, mex)), err.message);
-%!   end
+%!   err = expect_error ("nanomex:notBuilt", @() squash_interp (1));   % the shadowed module is not called
+%!   assert (! isempty (strfind (err.message, "hides it")), err.message);
+%!   assert (! isempty (strfind (err.message, mex)), err.message);
 %!   rmpath (mex);
-%!   try
-%!     squash_interp (1);
-%!     error ("a module was called");
-%!   catch err
-%!     assert (err.identifier, "nanomex:notBuilt");
-%!     assert (! isempty (strfind (err.message, "not built")), err.message);
-%!   end
+%!   err = expect_error ("nanomex:notBuilt", @() squash_interp (1));
+%!   assert (! isempty (strfind (err.message, "not built")), err.message);
 %! unwind_protect_cleanup
 %!   path (saved);
 %! end_unwind_protect
