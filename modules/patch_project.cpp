@@ -75,7 +75,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> basis(prhs[6]);
         nanoMat<double> mean(prhs[7]);
         const std::ptrdiff_t L = s.L, K = basis.M, Nb = basis.N, Mc = coefficients.M;
-        if (!positions || K == 0) return;   // nothing to add: no scratch either
+        // Nothing to add (no positions, no rows, or no planes and so no patch
+        // elements): no scratch either, and no pointer into an image that may
+        // have no storage.
+        if (!positions || K == 0 || L == 0) return;
         // The centred patches of one block of positions, one per column.
         const std::ptrdiff_t total = s.positions;
         nanoMat<double> d(static_cast<int>(L),
@@ -87,8 +90,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> tail(static_cast<int>(Kp), static_cast<int>(dense::tail_columns(K, K, Nb)));
         const dense::Panel B = dense::make_panel(basis.data, K, K, Nb, tail.data);
 
-        // The plane size saturates: with no planes (C = 0) a bordered plane
-        // may exceed every integer type, and it is then never used.
+        // There are planes here, and the image holds C bordered planes, so
+        // the plane size fits (patch::product saturates where it would not).
         const std::ptrdiff_t H = s.H, Hp = s.Hp, plane = patch::product(s.Hp, s.Wp), side = s.side;
         const double* mu = mean.data;
         std::ptrdiff_t y = 0, x = 0;
@@ -96,18 +99,14 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             const std::ptrdiff_t np = total - k0 < block_positions ? total - k0 : block_positions;
             for (std::ptrdiff_t p = 0; p < np; ++p) {
                 // Centre: d(e, p) = image element - mean[e], in patch order.
-                // With no planes the image may have no storage at all: no
-                // pointer into it is formed then.
                 double* dp = d.data + p * L;
+                const double* corner = image.data + y + x * Hp;
                 std::ptrdiff_t e = 0;
-                if (s.C > 0) {
-                    const double* corner = image.data + y + x * Hp;
-                    for (std::ptrdiff_t z = 0; z < s.C; ++z)
-                        for (std::ptrdiff_t j = 0; j < side; ++j, e += side) {
-                            const double* col = corner + j * Hp + z * plane;
-                            for (std::ptrdiff_t i = 0; i < side; ++i) dp[e + i] = col[i] - mu[e + i];
-                        }
-                }
+                for (std::ptrdiff_t z = 0; z < s.C; ++z)
+                    for (std::ptrdiff_t j = 0; j < side; ++j, e += side) {
+                        const double* col = corner + j * Hp + z * plane;
+                        for (std::ptrdiff_t i = 0; i < side; ++i) dp[e + i] = col[i] - mu[e + i];
+                    }
                 if (++y == H) { y = 0; ++x; }
             }
             project_block(coefficients.data + k0 * Mc, Mc, B, K, d.data, L, Nb, np);
