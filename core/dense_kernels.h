@@ -201,23 +201,25 @@ inline void pack_rows(const double* A, std::ptrdiff_t lda, std::ptrdiff_t rows, 
 }
 
 // C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in turn, for the
-// 4*MV rows of one packed group (of which the first crows are stored) and
-// NR columns i; B(q, i) = B[q*bq + i*bi].
-template <int MV, int NR>
+// first 4*MV rows of one packed group of R rows (column q of the group at
+// Ap + R*q), of which the first crows are stored, and NR columns i;
+// B(q, i) = B[q*bq + i*bi]. (MV = R/4 takes the whole group; a smaller MV
+// takes its first rows only, for a last group with no more rows than that.)
+template <int MV, int NR, int R = 4 * MV>
 __attribute__((always_inline)) inline void tile_packed(const double* Ap, int crows, const double* B,
                                                        std::ptrdiff_t bq, std::ptrdiff_t bi,
                                                        double* C, std::ptrdiff_t ldc,
                                                        std::ptrdiff_t n)
 {
-    constexpr int R = 4 * MV;
-    double part[R * NR];
+    constexpr int T = 4 * MV;
+    double part[T * NR];
     const double* Cl = C;
     std::ptrdiff_t ldl = ldc;
-    if (crows < R) {   // the last rows: through a local copy, so acc stays in registers
+    if (crows < T) {   // the last rows: through a local copy, so acc stays in registers
         for (int i = 0; i < NR; ++i)
-            for (int r = 0; r < R; ++r) part[r + R * i] = r < crows ? C[r + i * ldc] : 0.0;
+            for (int r = 0; r < T; ++r) part[r + T * i] = r < crows ? C[r + i * ldc] : 0.0;
         Cl = part;
-        ldl = R;
+        ldl = T;
     }
     v4d acc[NR][MV];
 #pragma GCC unroll 8
@@ -225,14 +227,32 @@ __attribute__((always_inline)) inline void tile_packed(const double* Ap, int cro
 #pragma GCC unroll 4
         for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + i * ldl + 4 * v);
     for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) tile_step<MV, NR>(acc, Ap, B, bi);
-    double* Cs = crows < R ? part : C;
+    double* Cs = crows < T ? part : C;
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
         for (int v = 0; v < MV; ++v) NANOMEX_STORE4(Cs + i * ldl + 4 * v, acc[i][v]);
-    if (crows < R)
+    if (crows < T)
         for (int i = 0; i < NR; ++i)
-            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + R * i];
+            for (int r = 0; r < crows; ++r) C[r + i * ldc] = part[r + T * i];
+}
+
+// One packed group's tile for nr (1 .. NR) columns: the first MV vectors of
+// rows of a group of R rows.
+template <int MV, int NR, int R>
+__attribute__((always_inline)) inline void tile_packed_columns(int nr, const double* Ap, int crows,
+                                                               const double* B, std::ptrdiff_t bq,
+                                                               std::ptrdiff_t bi, double* C,
+                                                               std::ptrdiff_t ldc, std::ptrdiff_t n)
+{
+    switch (nr) {
+    case 6: tile_packed<MV, NR < 6 ? NR : 6, R>(Ap, crows, B, bq, bi, C, ldc, n); break;
+    case 5: tile_packed<MV, NR < 5 ? NR : 5, R>(Ap, crows, B, bq, bi, C, ldc, n); break;
+    case 4: tile_packed<MV, 4, R>(Ap, crows, B, bq, bi, C, ldc, n); break;
+    case 3: tile_packed<MV, 3, R>(Ap, crows, B, bq, bi, C, ldc, n); break;
+    case 2: tile_packed<MV, 2, R>(Ap, crows, B, bq, bi, C, ldc, n); break;
+    default: tile_packed<MV, 1, R>(Ap, crows, B, bq, bi, C, ldc, n); break;
+    }
 }
 
 // C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
@@ -256,8 +276,14 @@ __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, s
         const double* Bi = B + i0 * bi;
         std::ptrdiff_t tq = bq, ti = bi;
         if (bbuf) {
-            for (int i = 0; i < NR; ++i)
-                for (std::ptrdiff_t q = 0; q < n; ++q) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
+            if (bi == 1) {   // each q's NR values lie side by side: copied as a run
+                for (std::ptrdiff_t q = 0; q < n; ++q)
+#pragma GCC unroll 8
+                    for (int i = 0; i < NR; ++i) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i] : 0.0;
+            } else {
+                for (int i = 0; i < NR; ++i)
+                    for (std::ptrdiff_t q = 0; q < n; ++q) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
+            }
             Bi = bbuf;
             tq = NR;
             ti = 1;
@@ -266,14 +292,10 @@ __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, s
         for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += R) {
             const int cr = rows - r0 < R ? static_cast<int>(rows - r0) : R;
             const double* Ag = Ap + (r0 / R) * gs;
-            switch (nr) {
-            case 6: tile_packed<MV, NR < 6 ? NR : 6>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 5: tile_packed<MV, NR < 5 ? NR : 5>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 4: tile_packed<MV, 4>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 3: tile_packed<MV, 3>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            case 2: tile_packed<MV, 2>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            default: tile_packed<MV, 1>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, n); break;
-            }
+            if (cr <= 4)   // a last group of at most 4 rows: its first vector of rows alone
+                tile_packed_columns<1, NR, R>(nr, Ag, cr, Bi, tq, ti, Ci + r0, ldc, n);
+            else
+                tile_packed_columns<MV, NR, R>(nr, Ag, cr, Bi, tq, ti, Ci + r0, ldc, n);
         }
     }
 }

@@ -76,6 +76,18 @@ typedef int v4i __attribute__((vector_size(16)));
     do { const ::simd::v4d s4_ = (v); __builtin_memcpy((p), &s4_, sizeof s4_); } while (0)
 #define NANOMEX_SPLAT4(x) {(x), (x), (x), (x)}
 
+// Scratch read by the vector loops starts on a 64-byte boundary (a cache
+// line), so that no vector of it straddles two lines: a buffer of n doubles
+// is allocated with simd::slack more and used from simd::aligned(data).
+namespace simd {
+const int slack = 8;
+inline double* aligned(double* p)
+{
+    const std::size_t a = reinterpret_cast<std::size_t>(p) % 64;
+    return a == 0 ? p : p + (64 - a) / sizeof(double);
+}
+} // namespace simd
+
 // The first n (0..4) doubles at p as a vector, the other lanes 0.0; and the
 // first n lanes of v stored at p, nothing beyond.
 #define NANOMEX_LOADN(p, n)                                                   \

@@ -33,6 +33,8 @@ const int block_samples = 256;          // samples per block, at most
 const long long block_hidden = 65536;   // hidden units times samples per block, at most
                                         // (unless one sample needs more)
 const int block_inputs = 256;           // inputs per stretch of the hidden product
+const long long packed_whole = 1 << 20; // W1 is packed once for the call when its packed
+                                        // rows have at most this many elements (8 MiB)
 
 struct Problem {
     const double* X;    // D x S
@@ -42,7 +44,9 @@ struct Problem {
     const double* W1;   // H x D
     dense::Panel W2;    // K x H, read in place
     dense::Panel W2T;   // H x K: W2 transposed, for the hidden errors
-    double* W1s;        // W1's rows packed in groups of 8, for one stretch of nmmax inputs
+    double* W1s;        // W1's rows packed in groups of 8, stretch by stretch of nmmax inputs:
+                        // every stretch (stretch at m0 from W1s + m0*H8), or one at a time
+    bool whole;         // every stretch packed, once for the call
     double* bbuf;       // 6*nbmax: six rows of X at a time, for the hidden gradient
     double* A;          // Hp x nbmax: hidden pre-activations, then activations h
     double* Sl;         // Hp x nbmax: slopes
@@ -67,6 +71,13 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
     const int D = P.D, H = P.H, K = P.K, Hp = P.Hp, Kp = P.Kp;
     const bool grad = P.dW2T || P.dW1;
     const std::ptrdiff_t gsG = 8 * static_cast<std::ptrdiff_t>(P.nbmax);
+    const std::ptrdiff_t H8 = (H + 7) / 8 * 8;
+    if (P.whole)
+        for (int m0 = 0; m0 < D; m0 += P.nmmax) {
+            const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
+            dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s + m0 * H8,
+                                8 * nm);
+        }
     for (int t0 = 0; t0 < P.S; t0 += P.nbmax) {
         const int nb = P.S - t0 < P.nbmax ? P.S - t0 : P.nbmax;
         const double* Xb = P.X + static_cast<std::ptrdiff_t>(t0) * D;
@@ -76,8 +87,10 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         zero(P.A, na);
         for (int m0 = 0; m0 < D; m0 += P.nmmax) {
             const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
-            dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
-            dense::product_packed<2>(H, nb, nm, P.W1s, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
+            const double* Ws = P.whole ? P.W1s + m0 * H8 : P.W1s;
+            if (!P.whole)
+                dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
+            dense::product_packed<2>(H, nb, nm, Ws, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
         }
 
         // Activations and slopes: the exponentials one by one, the rest a
@@ -174,6 +187,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         // and output errors (K + 3)*nb each); W1's rows packed for one
         // stretch of at most 256 inputs ((H + 7)*256); six inputs of the
         // block's samples (6*nb); W2 transposed (H*K) and at most 3 padded columns of W2;
+        // all of W1's rows packed instead of one stretch when that is at
+        // most 2^20 doubles (8 MiB);
         // dW2 transposed (H*K, for dW2 only). dW1 is accumulated straight
         // into the result: nothing of the size of W1 is made.
         const int Hp = padded_to_4(H), Kp = padded_to_4(K);
@@ -187,15 +202,18 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const int nm = D == 0 ? 0 : (D + (D + block_inputs - 1) / block_inputs - 1) /
                                         ((D + block_inputs - 1) / block_inputs);
         const bool grad1 = g.wants(3) && H > 0 && D > 0;   // dW1 has elements
-        nanoMat<double> W1s(H8, nm);
-        nanoMat<double> bbuf(grad1 ? 6 : 0, grad1 ? nb : 0);
+        const bool whole = static_cast<long long>(H8) * D <= packed_whole;
+        // (One column more than needed in each: at least simd::slack doubles,
+        // room to start the buffers on a cache line.)
+        nanoMat<double> W1s(H8, (whole ? D : nm) + 1);
+        nanoMat<double> bbuf(grad1 ? 6 : 0, grad1 ? nb + 2 : 0);
         nanoMat<double> A(Hp, nb, 0.0);
         nanoMat<double> Sl(Hp, nb, 0.0);
         nanoMat<double> Sc(Kp, nb, 0.0);
         nanoMat<double> p(K, 1, 0.0);
         nanoMat<double> Dl(grad1 ? K : 0, grad1 ? nb : 0, 0.0);
         nanoMat<double> Bk(grad1 ? Hp : 0, grad1 ? nb : 0, 0.0);
-        nanoMat<double> G(grad1 ? H8 : 0, grad1 ? nb : 0, 0.0);
+        nanoMat<double> G(grad1 ? H8 : 0, grad1 ? nb + 1 : 0, 0.0);
         nanoMat<double> W2T(grad1 ? H : 0, grad1 ? K : 0);
         if (grad1)
             for (int k = 0; k < K; ++k)
@@ -207,7 +225,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         Problem P{X.data, y.data, w.data, D, S, H, K, Hp, Kp, nb, nm, W1.data,
                   dense::make_panel(W2.data, K, K, H, W2tail.data),
                   grad1 ? dense::make_panel(W2T.data, H, H, K, W2Ttail.data) : dense::Panel{},
-                  W1s.data, bbuf.data, A.data, Sl.data, Sc.data, p.data, Dl.data, Bk.data, G.data,
+                  H8 > 0 ? simd::aligned(W1s.data) : W1s.data, whole, grad1 ? simd::aligned(bbuf.data) : nullptr, A.data, Sl.data, Sc.data, p.data, Dl.data, Bk.data,
+                  grad1 ? simd::aligned(G.data) : nullptr,
                   g.wants(2) ? dW2T.data : nullptr,
                   grad1 ? static_cast<double*>(mxGetData(plhs[2])) : nullptr, 0.0};
         objective_pass(P);

@@ -134,7 +134,10 @@ TEST(PerceptronObjective, SameBitsAsThePlainLoops)
                             {4, 0, 3, 5},  {17, 9, 2, 129},    {3, 4, 5, 0},  {257, 6, 7, 3},
                             // more classes than one tile holds; so many hidden
                             // units that a block holds fewer samples
-                            {40, 21, 13, 70}, {20, 600, 3, 130}};
+                            {40, 21, 13, 70}, {20, 600, 3, 130},
+                            // W1 too large to be packed once for the call (its
+                            // rows packed stretch by stretch in every block)
+                            {2100, 500, 2, 3}};
     unsigned seed = 1;
     for (const Shape& sh : shapes) {
         Net n = random_net(sh.D, sh.H, sh.K, sh.S, seed++);
