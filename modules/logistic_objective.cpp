@@ -40,7 +40,7 @@ struct Problem {
     double* p;         // K probabilities of one sample
     double* Q;         // K x nbmax: p_k*w(t) per sample of a block
     int* cls;          // nbmax: the class index of each sample of a block
-    double* Xc;        // chunk x nbmax: chunk inputs of the block's samples, packed
+    double* Xc;        // chunk x nbmax: chunk inputs of the block's samples, packed (on a cache line)
     double* dW;        // K x (at least D): the gradient, accumulated in place; null if not wanted
     double f;
 };
@@ -207,11 +207,13 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> p(K, 1, 0.0);
         nanoMat<double> Q(grad ? K : 0, grad ? nb : 0);
         nanoMat<int> cls(grad ? nb : 0, 1);
-        nanoMat<double> Xc(grad ? chunk : 0, grad ? nb : 0);
+        // (One column more than the inputs need: room to start them on a cache line.)
+        nanoMat<double> Xc(grad ? chunk : 0, grad ? nb + 1 : 0);
         nanoMat<double> tail(Kp, static_cast<int>(dense::tail_columns(K, K, D)));
 
         Problem P{X.data, y.data, w.data, D, S, K, Kp, nb,
-                  dense::make_panel(W.data, K, K, D, tail.data), Sc.data, p.data, Q.data, cls.data, Xc.data,
+                  dense::make_panel(W.data, K, K, D, tail.data), Sc.data, p.data, Q.data, cls.data,
+                  grad ? simd::aligned(Xc.data) : nullptr,
                   grad ? static_cast<double*>(mxGetData(plhs[1])) : nullptr, 0.0};
         objective_pass(P);
         f(0) = P.f;
