@@ -51,7 +51,7 @@ TEST(DenseKernels, ProductGivesThePlainLoopsBitsOnEveryPath)
 {
     std::mt19937 gen(5);
     std::normal_distribution<double> nd(0.0, 1.0);
-    for (int rows : {1, 3, 4, 5, 8, 9, 12, 20, 101})
+    for (int rows : {1, 3, 4, 5, 8, 9, 10, 12, 20, 101})
         for (int cols : {1, 3, 6, 7, 13})
             for (int n : {0, 1, 5, 33})
                 for (int q0 : {0, 2})
