@@ -205,7 +205,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         const bool whole = static_cast<long long>(H8) * D <= packed_whole;
         // (One column more than needed in each: at least simd::slack doubles,
         // room to start the buffers on a cache line.)
-        nanoMat<double> W1s(H8, (whole ? D : nm) + 1);
+        nanoMat<double> W1s(H8, (whole && H8 > 0 ? D : nm) + 1);
         nanoMat<double> bbuf(grad1 ? 6 : 0, grad1 ? nb + 2 : 0);
         nanoMat<double> A(Hp, nb, 0.0);
         nanoMat<double> Sl(Hp, nb, 0.0);
@@ -225,8 +225,9 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         Problem P{X.data, y.data, w.data, D, S, H, K, Hp, Kp, nb, nm, W1.data,
                   dense::make_panel(W2.data, K, K, H, W2tail.data),
                   grad1 ? dense::make_panel(W2T.data, H, H, K, W2Ttail.data) : dense::Panel{},
-                  H8 > 0 ? simd::aligned(W1s.data) : W1s.data, whole, grad1 ? simd::aligned(bbuf.data) : nullptr, A.data, Sl.data, Sc.data, p.data, Dl.data, Bk.data,
-                  grad1 ? simd::aligned(G.data) : nullptr,
+                  H8 > 0 ? simd::aligned(W1s.data) : W1s.data, whole,
+                  grad1 ? simd::aligned(bbuf.data) : nullptr, A.data, Sl.data, Sc.data, p.data,
+                  Dl.data, Bk.data, grad1 ? simd::aligned(G.data) : nullptr,
                   g.wants(2) ? dW2T.data : nullptr,
                   grad1 ? static_cast<double*>(mxGetData(plhs[2])) : nullptr, 0.0};
         objective_pass(P);
