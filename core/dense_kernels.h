@@ -143,30 +143,36 @@ __attribute__((always_inline)) inline void tile_column(int nr, const Panel& a, s
     }
 }
 
+// product_acc (below) for 9 to 12 rows (ten classes, say), in tiles of all
+// of them and 4 columns, which read each element of B once instead of twice
+// (measured 5% faster for the logistic objective's ten classes). A separate
+// entry, so that only the module that wants it compiles its tiles.
+__attribute__((always_inline)) inline void product_acc_12(std::ptrdiff_t rows, std::ptrdiff_t cols,
+                                                          std::ptrdiff_t n, const Panel& a,
+                                                          const double* B, std::ptrdiff_t bq,
+                                                          std::ptrdiff_t bi, double* C,
+                                                          std::ptrdiff_t ldc)
+{
+    for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += 4) {
+        const int nr = cols - i0 < 4 ? static_cast<int>(cols - i0) : 4;
+        const int cr = static_cast<int>(rows);
+        if (rows == 12)
+            tile_column<3, true>(nr, a, 0, cr, B + i0 * bi, bq, bi, C + i0 * ldc, ldc, n);
+        else
+            tile_column<3, false>(nr, a, 0, cr, B + i0 * bi, bq, bi, C + i0 * ldc, ldc, n);
+    }
+}
+
 // C(r, i) <- A(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
 // for every row r < rows and column i < cols (C has rows rows, ldc apart;
 // nothing else of it is touched). A is read through its panel, with rows
-// rounded up to a multiple of 4: in tiles of 8 rows and 6 columns, or, for 9
-// to 12 rows (ten classes, say), in tiles of all of them and 4 columns, which
-// read each element of B once instead of twice (measured 5% faster for the
-// logistic objective's ten classes).
+// rounded up to a multiple of 4, in tiles of 8 rows and 6 columns.
 __attribute__((always_inline)) inline void product_acc(std::ptrdiff_t rows, std::ptrdiff_t cols,
                                                        std::ptrdiff_t n, const Panel& a,
                                                        const double* B, std::ptrdiff_t bq,
                                                        std::ptrdiff_t bi, double* C,
                                                        std::ptrdiff_t ldc)
 {
-    if (rows > 8 && rows <= 12) {   // 9 to 12 rows: one tile of three vectors of rows, 4 columns wide
-        for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += 4) {
-            const int nr = cols - i0 < 4 ? static_cast<int>(cols - i0) : 4;
-            const int cr = static_cast<int>(rows);
-            if (rows == 12)
-                tile_column<3, true>(nr, a, 0, cr, B + i0 * bi, bq, bi, C + i0 * ldc, ldc, n);
-            else
-                tile_column<3, false>(nr, a, 0, cr, B + i0 * bi, bq, bi, C + i0 * ldc, ldc, n);
-        }
-        return;
-    }
     const int NRmax = 6;
     for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += NRmax) {
         const int nr = cols - i0 < NRmax ? static_cast<int>(cols - i0) : NRmax;

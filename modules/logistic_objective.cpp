@@ -136,7 +136,10 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
 
         const std::ptrdiff_t ns = static_cast<std::ptrdiff_t>(Kp) * nb;
         for (std::ptrdiff_t e = 0; e < ns; ++e) P.Sc[e] = 0.0;
-        dense::product_acc(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
+        if (K > 8 && K <= 12)
+            dense::product_acc_12(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
+        else
+            dense::product_acc(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
 
         for (int i = 0; i < nb; ++i) {
             const int t = t0 + i;

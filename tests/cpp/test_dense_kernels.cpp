@@ -29,19 +29,22 @@ __attribute__((always_inline)) inline void product_kernel(std::ptrdiff_t rows, s
                                                           std::ptrdiff_t n, const double* A,
                                                           std::ptrdiff_t q0, const double* B,
                                                           std::ptrdiff_t bq, std::ptrdiff_t bi,
-                                                          double* C, std::ptrdiff_t ldc)
+                                                          double* C, std::ptrdiff_t ldc, bool twelve)
 {
     // A's tight storage: rows x (q0 + n), only its last columns are copied.
     Vec tail(size_t((rows + 3) / 4 * 4) * size_t(dense::tail_columns(rows, rows, q0 + n)));
     const dense::Panel a = dense::make_panel(A, rows, rows, q0 + n, tail.data());
-    dense::product_acc(rows, cols, n, dense::columns_from(a, q0), B, bq, bi, C, ldc);
+    if (twelve)
+        dense::product_acc_12(rows, cols, n, dense::columns_from(a, q0), B, bq, bi, C, ldc);
+    else
+        dense::product_acc(rows, cols, n, dense::columns_from(a, q0), B, bq, bi, C, ldc);
 }
 
 NANOMEX_DISPATCH(product, product_kernel,
                  (std::ptrdiff_t rows, std::ptrdiff_t cols, std::ptrdiff_t n, const double* A,
                   std::ptrdiff_t q0, const double* B, std::ptrdiff_t bq, std::ptrdiff_t bi,
-                  double* C, std::ptrdiff_t ldc),
-                 (rows, cols, n, A, q0, B, bq, bi, C, ldc))
+                  double* C, std::ptrdiff_t ldc, bool twelve),
+                 (rows, cols, n, A, q0, B, bq, bi, C, ldc, twelve))
 
 // Every row count (multiples of 4 and not, where the panel reads the next
 // column or its padded tail), every tile width, sums over a stretch of A's
@@ -66,13 +69,18 @@ TEST(DenseKernels, ProductGivesThePlainLoopsBitsOnEveryPath)
                         auto check = [&](void (*fn)(std::ptrdiff_t, std::ptrdiff_t, std::ptrdiff_t,
                                                     const double*, std::ptrdiff_t, const double*,
                                                     std::ptrdiff_t, std::ptrdiff_t, double*,
-                                                    std::ptrdiff_t),
+                                                    std::ptrdiff_t, bool),
                                          const char* path) {
-                            Vec got = C0;
-                            fn(rows, cols, n, A.data(), q0, B.data(), bq, bi, got.data(), rows);
-                            EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * 8), 0)
-                                << path << " rows " << rows << " cols " << cols << " n " << n
-                                << " q0 " << q0 << " byRows " << byRows;
+                            // the 12-row tiles too, for the row counts they take
+                            for (bool twelve : {false, true}) {
+                                if (twelve && (rows <= 8 || rows > 12)) continue;
+                                Vec got = C0;
+                                fn(rows, cols, n, A.data(), q0, B.data(), bq, bi, got.data(), rows,
+                                   twelve);
+                                EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * 8), 0)
+                                    << path << " rows " << rows << " cols " << cols << " n " << n
+                                    << " q0 " << q0 << " byRows " << byRows << " twelve " << twelve;
+                            }
                         };
                         check(product_base, "baseline");
                         check(product, "dispatched");
