@@ -153,9 +153,9 @@ __attribute__((always_inline)) inline void product_acc_12(std::ptrdiff_t rows, s
                                                           std::ptrdiff_t bi, double* C,
                                                           std::ptrdiff_t ldc)
 {
+    const int cr = static_cast<int>(rows);
     for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += 4) {
         const int nr = cols - i0 < 4 ? static_cast<int>(cols - i0) : 4;
-        const int cr = static_cast<int>(rows);
         if (rows == 12)
             tile_column<3, true>(nr, a, 0, cr, B + i0 * bi, bq, bi, C + i0 * ldc, ldc, n);
         else
@@ -296,15 +296,10 @@ __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, s
         const int nr = cols - i0 < NR ? static_cast<int>(cols - i0) : NR;
         const double* Bi = B + i0 * bi;
         std::ptrdiff_t tq = bq, ti = bi;
-        if (bbuf) {
-            if (bi == 1) {   // each q's NR values lie side by side: copied as a run
-                for (std::ptrdiff_t q = 0; q < n; ++q)
+        if (bbuf) {   // (with bi = 1 each q's NR values lie side by side: copied as a run)
+            for (std::ptrdiff_t q = 0; q < n; ++q)
 #pragma GCC unroll 8
-                    for (int i = 0; i < NR; ++i) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i] : 0.0;
-            } else {
-                for (int i = 0; i < NR; ++i)
-                    for (std::ptrdiff_t q = 0; q < n; ++q) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
-            }
+                for (int i = 0; i < NR; ++i) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
             Bi = bbuf;
             tq = NR;
             ti = 1;

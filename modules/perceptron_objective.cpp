@@ -72,12 +72,6 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
     const bool grad = P.dW2T || P.dW1;
     const std::ptrdiff_t gsG = 8 * static_cast<std::ptrdiff_t>(P.nbmax);
     const std::ptrdiff_t H8 = (H + 7) / 8 * 8;
-    if (P.whole)
-        for (int m0 = 0; m0 < D; m0 += P.nmmax) {
-            const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
-            dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s + m0 * H8,
-                                8 * nm);
-        }
     for (int t0 = 0; t0 < P.S; t0 += P.nbmax) {
         const int nb = P.S - t0 < P.nbmax ? P.S - t0 : P.nbmax;
         const double* Xb = P.X + static_cast<std::ptrdiff_t>(t0) * D;
@@ -87,9 +81,10 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         zero(P.A, na);
         for (int m0 = 0; m0 < D; m0 += P.nmmax) {
             const int nm = D - m0 < P.nmmax ? D - m0 : P.nmmax;
-            const double* Ws = P.whole ? P.W1s + m0 * H8 : P.W1s;
-            if (!P.whole)
-                dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, P.W1s, 8 * nm);
+            // Packed in the first block when every stretch is kept, else in every block.
+            double* Ws = P.whole ? P.W1s + m0 * H8 : P.W1s;
+            if (!P.whole || t0 == 0)
+                dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, Ws, 8 * nm);
             dense::product_packed<2>(H, nb, nm, Ws, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
         }
 
