@@ -226,11 +226,13 @@ inline void pack_rows(const double* A, std::ptrdiff_t lda, std::ptrdiff_t rows, 
 // Ap + R*q), of which the first crows are stored, and NR columns i;
 // B(q, i) = B[q*bq + i*bi]. (MV = R/4 takes the whole group; a smaller MV
 // takes its first rows only, for a last group with no more rows than that.)
-template <int MV, int NR, int R = 4 * MV>
+// With Listed, the n steps read A's columns at Ap + at[e] (at[e] = R*q for
+// the step's q) and B's rows one after another as before.
+template <int MV, int NR, int R = 4 * MV, bool Listed = false>
 __attribute__((always_inline)) inline void tile_packed(const double* Ap, int crows, const double* B,
                                                        std::ptrdiff_t bq, std::ptrdiff_t bi,
                                                        double* C, std::ptrdiff_t ldc,
-                                                       std::ptrdiff_t n)
+                                                       std::ptrdiff_t n, const int* at = nullptr)
 {
     constexpr int T = 4 * MV;
     double part[T * NR];
@@ -247,7 +249,10 @@ __attribute__((always_inline)) inline void tile_packed(const double* Ap, int cro
     for (int i = 0; i < NR; ++i)
 #pragma GCC unroll 4
         for (int v = 0; v < MV; ++v) acc[i][v] = NANOMEX_LOAD4(Cl + i * ldl + 4 * v);
-    for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) tile_step<MV, NR>(acc, Ap, B, bi);
+    if (Listed)
+        for (std::ptrdiff_t e = 0; e < n; ++e, B += bq) tile_step<MV, NR>(acc, Ap + at[e], B, bi);
+    else
+        for (std::ptrdiff_t q = 0; q < n; ++q, Ap += R, B += bq) tile_step<MV, NR>(acc, Ap, B, bi);
     double* Cs = crows < T ? part : C;
 #pragma GCC unroll 8
     for (int i = 0; i < NR; ++i)
@@ -276,27 +281,81 @@ __attribute__((always_inline)) inline void tile_packed_columns(int nr, const dou
     }
 }
 
+// Steps of a product that may be left out. Where the B(q, i) of every
+// column i of a tile are +-0 and A's column q is finite, step q adds only
+// terms A(r, q)*B(q, i) = +-0, and x + (+-0) is x for every x but -0. A
+// sum that starts at +0.0 is never -0 (a rounded sum is -0 only when both
+// terms are), so for a C whose elements all start at +0.0 and are only
+// summed into, leaving those steps out gives the same bits, and data with
+// many zeros (images on a blank background) takes less work.
+struct Sparse {
+    int* at;                    // n ints: the kept steps' columns of A (R*q), in order
+    const unsigned char* keep;  // keep[q] != 0: step q is always taken (A's column q is
+                                // not finite)
+    std::ptrdiff_t looked = 0;  // steps looked at (added to by each product)
+    std::ptrdiff_t kept = 0;    // of these, steps taken
+};
+
+// The NR values B[q*bq + i] (i < NR, NR = 4 or 6) of each step q = 0 ..
+// n-1 copied to the next free row of bbuf, which only a step that is kept
+// takes (values not all +-0 - any bit but the sign set - or keep[q]); the
+// kept steps' columns of A (R*q) in s.at. Returns their number.
+template <int NR, int R>
+__attribute__((always_inline)) inline std::ptrdiff_t copy_kept(const Sparse& s, const double* B,
+                                                              std::ptrdiff_t bq, std::ptrdiff_t n,
+                                                              double* bbuf)
+{
+    static_assert(NR == 4 || NR == 6, "rows of 4 or 6 values");
+    int* const at = s.at;
+    const unsigned char* const keep = s.keep;
+    std::ptrdiff_t ns = 0;
+    for (std::ptrdiff_t q = 0; q < n; ++q, B += bq) {
+        double* row = bbuf + NR * ns;
+        const v4d a = NANOMEX_LOAD4(B);
+        NANOMEX_STORE4(row, a);
+        simd::v4l o = (simd::v4l)a;   // the same bits
+        if (NR == 6) {   // values 2 .. 5
+            const v4d b = NANOMEX_LOAD4(B + 2);
+            NANOMEX_STORE4(row + 2, b);
+            o = o | (simd::v4l)b;
+        }
+        o = o << 1;
+        const long long any = (o[0] | o[1]) | (o[2] | o[3]);
+        at[ns] = static_cast<int>(R * q);
+        ns += (any != 0) | (keep[q] != 0);
+    }
+    return ns;
+}
+
 // C(r, i) <- Ap(r, q)*B(q, i) + C(r, i) for q = 0 .. n-1 in increasing order,
 // for every row r < rows of the packed A (groups of 4*MV rows, gs apart) and
 // column i < cols; B(q, i) = B[q*bq + i*bi], C(r, i) = C[r + i*ldc]. With
 // bbuf (NR*n doubles: NR = 6 for MV = 2, 4 for MV = 3), each group of NR
 // columns of B is first copied into it, so that the tiles of every row group
-// read B contiguously.
+// read B contiguously; with sparse too (see Sparse) and bi = 1, a whole
+// group copies only the steps it keeps.
 template <int MV>
 __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, std::ptrdiff_t cols,
                                                           std::ptrdiff_t n, const double* Ap,
                                                           std::ptrdiff_t gs, const double* B,
                                                           std::ptrdiff_t bq, std::ptrdiff_t bi,
                                                           double* C, std::ptrdiff_t ldc,
-                                                          double* bbuf)
+                                                          double* bbuf, Sparse* sparse = nullptr)
 {
     constexpr int R = 4 * MV;
     constexpr int NR = MV == 3 ? 4 : 6;   // MV*NR accumulators and MV + 1 operands in 16 registers
     for (std::ptrdiff_t i0 = 0; i0 < cols; i0 += NR) {
         const int nr = cols - i0 < NR ? static_cast<int>(cols - i0) : NR;
         const double* Bi = B + i0 * bi;
-        std::ptrdiff_t tq = bq, ti = bi;
-        if (bbuf) {   // (with bi = 1 each q's NR values lie side by side: copied as a run)
+        std::ptrdiff_t tq = bq, ti = bi, ns = n;
+        if (bbuf && sparse && nr == NR && bi == 1) {
+            ns = copy_kept<NR, R>(*sparse, Bi, bq, n, bbuf);
+            sparse->looked += n;
+            sparse->kept += ns;
+            Bi = bbuf;
+            tq = NR;
+            ti = 1;
+        } else if (bbuf) {   // (with bi = 1 each q's NR values lie side by side: copied as a run)
             for (std::ptrdiff_t q = 0; q < n; ++q)
 #pragma GCC unroll 8
                 for (int i = 0; i < NR; ++i) bbuf[NR * q + i] = i < nr ? Bi[q * bq + i * bi] : 0.0;
@@ -308,7 +367,12 @@ __attribute__((always_inline)) inline void product_packed(std::ptrdiff_t rows, s
         for (std::ptrdiff_t r0 = 0; r0 < rows; r0 += R) {
             const int cr = rows - r0 < R ? static_cast<int>(rows - r0) : R;
             const double* Ag = Ap + (r0 / R) * gs;
-            if (cr <= 4)   // a last group of at most 4 rows: its first vector of rows alone
+            if (ns < n) {   // steps left out
+                if (cr <= 4)
+                    tile_packed<1, NR, R, true>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, ns, sparse->at);
+                else
+                    tile_packed<MV, NR, R, true>(Ag, cr, Bi, tq, ti, Ci + r0, ldc, ns, sparse->at);
+            } else if (cr <= 4)   // a last group of at most 4 rows: its first vector of rows alone
                 tile_packed_columns<1, NR, R>(nr, Ag, cr, Bi, tq, ti, Ci + r0, ldc, n);
             else
                 tile_packed_columns<MV, NR, R>(nr, Ag, cr, Bi, tq, ti, Ci + r0, ldc, n);

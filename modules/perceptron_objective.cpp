@@ -48,6 +48,8 @@ struct Problem {
                         // every stretch (stretch at m0 from W1s + m0*H8), or one at a time
     bool whole;         // every stretch packed, once for the call
     double* bbuf;       // 6*nbmax: six rows of X at a time, for the hidden gradient
+    int* at;            // nbmax: the samples of a block the hidden gradient takes (dense::Sparse)
+    unsigned char* Gbad;   // nbmax: the sample's hidden errors hold an Inf or a NaN
     double* A;          // Hp x nbmax: hidden pre-activations, then activations h
     double* Sl;         // Hp x nbmax: slopes
     double* Sc;         // Kp x nbmax: scores
@@ -72,6 +74,11 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
     const bool grad = P.dW2T || P.dW1;
     const std::ptrdiff_t gsG = 8 * static_cast<std::ptrdiff_t>(P.nbmax);
     const std::ptrdiff_t H8 = (H + 7) / 8 * 8;
+    // Whether the hidden gradient looks for samples to leave out: given up
+    // for the next blocks_off blocks when a block left out too few to pay
+    // for the looking (dense data), then tried again.
+    const int blocks_off = 16;
+    int off = 0;
     for (int t0 = 0; t0 < P.S; t0 += P.nbmax) {
         const int nb = P.S - t0 < P.nbmax ? P.S - t0 : P.nbmax;
         const double* Xb = P.X + static_cast<std::ptrdiff_t>(t0) * D;
@@ -136,17 +143,40 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         // element of dW1 as it is, so this changes no other bit.
         zero(P.Bk, na);
         dense::product_acc(H, nb, K, P.W2T, P.Dl, 1, K, P.Bk, Hp);
+        const bool look = off == 0;
+        const v4d zv = NANOMEX_SPLAT4(0.0);
         for (int i = 0; i < nb; ++i) {
             const double wt = P.w[t0 + i];
             const double* back = P.Bk + static_cast<std::ptrdiff_t>(i) * Hp;
             const double* slope = P.Sl + static_cast<std::ptrdiff_t>(i) * Hp;
             double* g = P.G + 8 * static_cast<std::ptrdiff_t>(i);
-            for (int j = 0; j < H; ++j)
-                g[(j >> 3) * gsG + (j & 7)] = slope[j] == 0.0 ? 0.0 : (back[j] * wt) * slope[j];
+            const v4d wv = NANOMEX_SPLAT4(wt);
+            simd::v4l bad = zv != zv;   // Inf or NaN met (Inf*0 and NaN*0 are NaN)
+            int j = 0;
+            for (; j + 4 <= H; j += 4) {
+                const v4d sl = NANOMEX_LOAD4(slope + j);
+                const v4d v = sl == zv ? zv : (NANOMEX_LOAD4(back + j) * wv) * sl;
+                NANOMEX_STORE4(g + (j >> 3) * gsG + (j & 7), v);
+                bad = bad | (v * zv != zv);
+            }
+            bool bads = false;
+            for (; j < H; ++j) {
+                const double v = slope[j] == 0.0 ? 0.0 : (back[j] * wt) * slope[j];
+                g[(j >> 3) * gsG + (j & 7)] = v;
+                bads = bads | (v * 0.0 != 0.0);
+            }
+            if (look) P.Gbad[i] = bads | (((bad[0] | bad[1]) | (bad[2] | bad[3])) != 0);
         }
 
-        // Hidden gradient of the block: dW1(j,m) += G(j,i)*X(m,t0+i), i in order.
-        dense::product_packed<2>(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf);
+        // Hidden gradient of the block: dW1(j,m) += G(j,i)*X(m,t0+i), i in order,
+        // into the host's zeros: samples whose six inputs are all 0 and whose G
+        // is finite add nothing and are left out (dense::Sparse).
+        dense::Sparse zeros{P.at, P.Gbad};
+        dense::product_packed<2>(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf, look ? &zeros : nullptr);
+        if (look)
+            off = zeros.kept * 10 > zeros.looked * 9 ? blocks_off : 0;   // fewer than 1 in 10 left out
+        else
+            --off;
     }
 }
 
@@ -210,6 +240,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         nanoMat<double> Bk(grad1 ? Hp : 0, grad1 ? nb : 0, 0.0);
         nanoMat<double> G(grad1 ? H8 : 0, grad1 ? nb + 1 : 0, 0.0);
         nanoMat<double> W2T(grad1 ? H : 0, grad1 ? K : 0);
+        nanoMat<int> at(grad1 ? nb : 0, 1);
+        nanoMat<unsigned char> Gbad(grad1 ? nb : 0, 1);
         if (grad1)
             for (int k = 0; k < K; ++k)
                 for (int j = 0; j < H; ++j) W2T(j, k) = W2(k, j);
@@ -221,7 +253,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
                   dense::make_panel(W2.data, K, K, H, W2tail.data),
                   grad1 ? dense::make_panel(W2T.data, H, H, K, W2Ttail.data) : dense::Panel{},
                   H8 > 0 ? simd::aligned(W1s.data) : W1s.data, whole,
-                  grad1 ? simd::aligned(bbuf.data) : nullptr, A.data, Sl.data, Sc.data, p.data,
+                  grad1 ? simd::aligned(bbuf.data) : nullptr, at.data, Gbad.data, A.data, Sl.data, Sc.data, p.data,
                   Dl.data, Bk.data, grad1 ? simd::aligned(G.data) : nullptr,
                   g.wants(2) ? dW2T.data : nullptr,
                   grad1 ? static_cast<double*>(mxGetData(plhs[2])) : nullptr, 0.0};

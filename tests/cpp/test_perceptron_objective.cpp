@@ -118,6 +118,20 @@ bool same_bits(const nt::Array& a, const Vec& v)
            (v.empty() || std::memcmp(a.pr(), v.data(), v.size() * sizeof(double)) == 0);
 }
 
+// The same bits, except that a NaN matches any NaN: which of two NaN operands
+// a sum passes on (and so the NaN's sign) is the compiler's choice of
+// operand order, in the plain loops as in the module.
+bool same_bits_or_nan(const nt::Array& a, const Vec& v)
+{
+    if (a.numel() != v.size()) return false;
+    for (size_t e = 0; e < v.size(); ++e) {
+        const double x = a[e];
+        if (std::isnan(x) && std::isnan(v[e])) continue;
+        if (std::memcmp(&x, &v[e], sizeof x) != 0) return false;
+    }
+    return true;
+}
+
 double max_abs(const nt::Array& a)
 {
     double m = 0;
@@ -154,6 +168,57 @@ TEST(PerceptronObjective, SameBitsAsThePlainLoops)
         EXPECT_EQ(r.out[2].rows(), size_t(sh.H));
         EXPECT_EQ(r.out[2].cols(), size_t(sh.D));
         EXPECT_TRUE(same_bits(r.out[2], want.dW1));
+    }
+}
+
+// Image-like inputs: runs of zeros (some -0), which the hidden gradient
+// leaves out where they add nothing. The bits must be those of the plain
+// loops, also where a sample's hidden errors are not finite (weight Inf or
+// NaN: Inf*0 is NaN there, so those samples must be taken), where a NaN or
+// an Inf sits among zeros, and where the data turns from dense to sparse
+// after the blocks that gave up looking for zeros.
+TEST(PerceptronObjective, ZeroInputsGiveTheSameBits)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int D, H, K, S;
+        int dense_until;   // samples before this one have no zeros
+        std::vector<std::pair<int, double>> weights;   // (sample, weight)
+        std::vector<std::pair<int, double>> inputs;    // (element of X, value)
+    };
+    const Case cases[] = {
+        {"zero runs", 30, 13, 4, 600, 0, {}, {}},
+        {"hidden units in 4-row groups, inputs not a multiple of 6", 35, 100, 3, 300, 0, {}, {}},
+        {"weights Inf and NaN on samples with zero runs", 30, 13, 4, 300, 0,
+         {{3, inf}, {200, nan}, {299, -inf}}, {}},
+        {"NaN and Inf among zeros", 30, 13, 4, 300, 0, {}, {{6 + 30 * 5, nan}, {13 + 30 * 9, -inf}}},
+        {"dense for 17 blocks, then zero runs", 12, 13, 3, 256 * 20, 256 * 17, {}, {}},
+    };
+    unsigned seed = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net n = random_net(c.D, c.H, c.K, c.S, seed++);
+        std::mt19937 gen(seed++);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (int t = c.dense_until; t < c.S; ++t)
+            for (int m0 = 0; m0 < c.D; m0 += 6) {
+                const double r = u(gen);
+                for (int m = m0; m < m0 + 6 && m < c.D; ++m) {
+                    double& x = n.X[m + size_t(c.D) * t];
+                    if (r < 0.5) x = u(gen) < 0.3 ? -0.0 : 0.0;   // the whole run
+                    else if (r < 0.7 && u(gen) < 0.5) x = 0.0;    // some of it
+                }
+            }
+        for (auto [t, v] : c.weights) n.w[t] = v;
+        for (auto [e, v] : c.inputs) n.X[e] = v;
+        Out want = reference(n);
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_TRUE(same_bits_or_nan(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
+        EXPECT_TRUE(same_bits_or_nan(r.out[1], want.dW2));
+        EXPECT_TRUE(same_bits_or_nan(r.out[2], want.dW1));
     }
 }
 
