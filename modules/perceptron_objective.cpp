@@ -15,7 +15,9 @@
 // the hidden gradient of a block another. Every element's sum still runs
 // over m, j, k or t in increasing order from 0.0, exactly as sample-by-sample
 // loops would add it, so the results do not depend on the block sizes or on
-// the code path.
+// the code path. The hidden gradient leaves out a sample's terms for six
+// inputs that are all +-0 (images on a blank background) when they add only
+// +-0 to sums that start at the host's +0.0, which changes no bit.
 #include "dense_kernels.h"
 #include "gateway.h"
 #include "network.h"
@@ -211,7 +213,8 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         // carried back and hidden errors ((H + 7)*nb each) and the scores
         // and output errors (K + 3)*nb each); W1's rows packed for one
         // stretch of at most 256 inputs ((H + 7)*256); six inputs of the
-        // block's samples (6*nb); W2 transposed (H*K) and at most 3 padded columns of W2;
+        // block's samples (6*nb) and which of them a tile takes (nb ints and
+        // nb bytes); W2 transposed (H*K) and at most 3 padded columns of W2;
         // all of W1's rows packed instead of one stretch when that is at
         // most 2^20 doubles (8 MiB);
         // dW2 transposed (H*K, for dW2 only). dW1 is accumulated straight
