@@ -154,20 +154,20 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
             double* g = P.G + 8 * static_cast<std::ptrdiff_t>(i);
             const v4d wv = NANOMEX_SPLAT4(wt);
             simd::v4l bad = zv != zv;   // Inf or NaN met (Inf*0 and NaN*0 are NaN)
-            int j = 0;
-            for (; j + 4 <= H; j += 4) {
-                const v4d sl = NANOMEX_LOAD4(slope + j);
-                const v4d v = sl == zv ? zv : (NANOMEX_LOAD4(back + j) * wv) * sl;
-                NANOMEX_STORE4(g + (j >> 3) * gsG + (j & 7), v);
+            // Four rows at a time, the last 1 to 3 through partial loads and
+            // stores (their other lanes: slope 0, so 0, never stored).
+            for (int j = 0; j < H; j += 4) {
+                const int n = H - j < 4 ? H - j : 4;
+                const v4d sl = n == 4 ? NANOMEX_LOAD4(slope + j) : NANOMEX_LOADN(slope + j, n);
+                const v4d bk = n == 4 ? NANOMEX_LOAD4(back + j) : NANOMEX_LOADN(back + j, n);
+                const v4d v = sl == zv ? zv : (bk * wv) * sl;
+                if (n == 4)
+                    NANOMEX_STORE4(g + (j >> 3) * gsG + (j & 7), v);
+                else
+                    NANOMEX_STOREN(g + (j >> 3) * gsG + (j & 7), n, v);
                 bad = bad | (v * zv != zv);
             }
-            bool bads = false;
-            for (; j < H; ++j) {
-                const double v = slope[j] == 0.0 ? 0.0 : (back[j] * wt) * slope[j];
-                g[(j >> 3) * gsG + (j & 7)] = v;
-                bads = bads | (v * 0.0 != 0.0);
-            }
-            if (look) P.Gbad[i] = bads | (((bad[0] | bad[1]) | (bad[2] | bad[3])) != 0);
+            if (look) P.Gbad[i] = ((bad[0] | bad[1]) | (bad[2] | bad[3])) != 0;
         }
 
         // Hidden gradient of the block: dW1(j,m) += G(j,i)*X(m,t0+i), i in order,
