@@ -68,20 +68,40 @@
 %! end
 
 %!test
-%! % the stub tells a missing build from a shadowed one
+%! % the stub tells a missing build from a shadowed one and names the right
+%! % folders: where the module is, where the help file that hides it is, and
+%! % where nanomex_build is; run from the toolbox and from the copies of the
+%! % help file and stub that the build puts beside the modules
 %! here = fileparts (which ("nanomex_build"));
+%! mex = fileparts (which ("squash_interp"));
 %! saved = path ();
+%! % the path less the module's and the toolbox's folders, however given
+%! others = strsplit (saved, pathsep ());
+%! others(cellfun (@(e) any (strcmp (canonicalize_file_name (e), {mex, here})), others)) = [];
+%! copy = tempname ();
 %! unwind_protect
-%!   mex = fileparts (which ("squash_interp"));
-%!   rmpath (mex);
-%!   addpath (mex);
-%!   addpath (here);            % the toolbox folder now comes first
-%!   err = expect_error ("nanomex:notBuilt", @() squash_interp (1));   % the shadowed module is not called
-%!   assert (! isempty (strfind (err.message, "hides it")), err.message);
-%!   assert (! isempty (strfind (err.message, mex)), err.message);
-%!   rmpath (mex);
-%!   err = expect_error ("nanomex:notBuilt", @() squash_interp (1));
-%!   assert (! isempty (strfind (err.message, "not built")), err.message);
+%!   mkdir (fullfile (copy, "private"));
+%!   copyfile (fullfile (mex, "squash_interp.m"), copy);
+%!   copyfile (fullfile (mex, "private", "nanomex_not_built.m"), fullfile (copy, "private"));
+%!   for helps = {here, copy}
+%!     h = helps{1};
+%!     path (strjoin (unique ([{h, mex, here}, others], "stable"), pathsep ()));   % the help file first
+%!     err = expect_error ("nanomex:notBuilt", @() squash_interp (1));   % the shadowed module is not called
+%!     named = regexp (err.message, ['^squash_interp: the compiled module is in (.+), but the help file ' ...
+%!                                   'in (.+) comes before it on the path and hides it\..* addpath\(''(.+)''\)'], ...
+%!                     "tokens", "once");
+%!     assert (named(:)', {mex, h, mex}, err.message);
+%!     rmpath (mex);
+%!     err = expect_error ("nanomex:notBuilt", @() squash_interp (1));   % no module on the path
+%!     named = regexp (err.message, '^squash_interp: the compiled module is not built .* run nanomex_build in (.+), then', ...
+%!                     "tokens", "once");
+%!     assert (named(:)', {here}, err.message);
+%!   end
+%!   path (strjoin ([{copy}, others], pathsep ()));   % neither the modules nor the toolbox
+%!   expect_error ("nanomex:notBuilt", @() squash_interp (1), ...
+%!                 "in MATLAB add the toolbox folder of the nanomex source tree to the path and run nanomex_build");
 %! unwind_protect_cleanup
 %!   path (saved);
+%!   confirm_recursive_rmdir (false, "local");
+%!   if (exist (copy, "dir")), rmdir (copy, "s"); end
 %! end_unwind_protect

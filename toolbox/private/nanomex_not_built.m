@@ -7,7 +7,10 @@ function nanomex_not_built(name)
 %   path and its help file shadows the module.
 
 ext = mexext();
-here = fileparts(fileparts(mfilename('fullpath')));   % the toolbox folder
+% The help file that ran sits in the folder above this one: the toolbox
+% folder, or the build folder that has copies of the help files and of
+% this stub.
+here = fileparts(fileparts(mfilename('fullpath')));
 found = '';
 dirs = strsplit(path(), pathsep());
 for i = 1:numel(dirs)
@@ -18,11 +21,19 @@ for i = 1:numel(dirs)
 end
 
 if isempty(found)
+  % nanomex_build is in the toolbox folder, which need not be where the
+  % help file that ran is.
+  builder = fileparts(which('nanomex_build'));
+  if isempty(builder)
+    matlab = 'in MATLAB add the toolbox folder of the nanomex source tree to the path and run nanomex_build';
+  else
+    matlab = sprintf('in MATLAB run nanomex_build in %s', builder);
+  end
   error('nanomex:notBuilt', ...
         ['%s: the compiled module is not built (no %s.%s on the path). ' ...
          'In Octave run ''make'' in the nanomex source folder, then ' ...
-         'addpath build/octave toolbox; in MATLAB run nanomex_build in %s, ' ...
-         'then add the folder it names to the path.'], name, name, ext, here);
+         'addpath build/octave toolbox; %s, then add the folder it names ' ...
+         'to the path.'], name, name, ext, matlab);
 end
 error('nanomex:notBuilt', ...
       ['%s: the compiled module is in %s, but the help file in %s comes ' ...
