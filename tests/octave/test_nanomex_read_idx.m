@@ -24,10 +24,38 @@
 %!   % labels, gzipped
 %!   write_idx (fullfile (d, "lab"), 8, 5, [3 1 4 1 5], "uint8");
 %!   gzip (fullfile (d, "lab"));
-%!   assert (nanomex_read_idx (fullfile (d, "lab.gz")), uint8 ([3; 1; 4; 1; 5]));
+%!   assert (nanomex_read_idx (fullfile (d, "lab.gz")), uint8([3; 1; 4; 1; 5]));
 %!   % a signed 32-bit vector
 %!   write_idx (fullfile (d, "i32"), 12, 3, [-2 0 70000], "int32");
-%!   assert (nanomex_read_idx (fullfile (d, "i32")), int32 ([-2; 0; 70000]));
+%!   assert (nanomex_read_idx (fullfile (d, "i32")), int32([-2; 0; 70000]));
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
+
+%!test
+%! % every element type, from bytes written out by hand (big-endian), as a
+%! % 2 x 2 array stored row by row: a wrong signedness, width or byte order
+%! % changes the values or the class
+%! cases = {
+%!    8, "00 7F 80 FF", uint8([0 127; 128 255])
+%!    9, "80 FF 00 7F", int8([-128 -1; 0 127])
+%!   11, "8000 FFFE 0102 7FFF", int16([-32768 -2; 258 32767])
+%!   12, "80000000 FFFFFFFE 01020304 7FFFFFFF", int32([-2147483648 -2; 16909060 2147483647])
+%!   13, "BFC00000 3DCCCCCD 00000001 7F800000", single([-1.5 0.1; 2^-149 Inf])
+%!   14, "C000000000000000 3FB999999999999A 0000000000000001 7FEFFFFFFFFFFFFF", [-2 0.1; 2^-1074 realmax]
+%! };
+%! d = tempname (); mkdir (d);
+%! unwind_protect
+%!   for c = 1:rows (cases)
+%!     [code, hex, want] = cases{c, :};
+%!     hex(hex == " ") = [];
+%!     file = fullfile (d, sprintf ("type%02x", code));
+%!     write_idx (file, code, [2 2], hex2dec (reshape (hex, 2, [])'), "uint8");
+%!     A = nanomex_read_idx (file);
+%!     assert (class (A), class (want), sprintf ("type 0x%02X", code));
+%!     assert (isequal (A, want), sprintf ("type 0x%02X: got %s", code, mat2str (double (A))));
+%!   end
 %! unwind_protect_cleanup
 %!   confirm_recursive_rmdir (false, "local");
 %!   rmdir (d, "s");
