@@ -1,14 +1,18 @@
 #!/bin/sh
 # The install step of every make target, on a machine where a package is
 # missing, faked: dpkg-query reports the packages in FAKE_MISSING as not
-# installed, apt-get and sudo record their calls, id answers FAKE_UID, and
+# installed, dpkg reports the foreign architectures in FAKE_ARCHS (default
+# i386), apt-get and sudo record their calls, id answers FAKE_UID, and
 # cmake records its call and fails, so that nothing is built. Each case runs
 # the real make target and reads only what the fakes recorded, in order:
-#   - as root: apt-get installs the missing package before cmake runs;
+#   - as root: apt-get refreshes the package lists, then installs the
+#     missing package, before cmake runs;
 #   - with sudo: the same through sudo;
 #   - without root or sudo: no installer runs, nothing is built, the exact
-#     install command is printed and make fails;
-#   - with nothing missing: no installer runs and the build starts.
+#     commands (refresh, then install) are printed and make fails;
+#   - with nothing missing: no installer runs and the build starts;
+#   - an i386 package missing and the architecture not added yet: it is
+#     added, then the lists are refreshed, then the package is installed.
 # Closes with "install: N passed, M failed".
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,7 +33,7 @@ FAKE
 cat >"$fake/dpkg" <<'FAKE'
 #!/bin/sh
 case "$1" in
-  --print-foreign-architectures) echo i386 ;;
+  --print-foreign-architectures) [ -z "$FAKE_ARCHS" ] || echo "$FAKE_ARCHS" ;;
   *) echo "dpkg $*" >>"$FAKE_LOG" ;;
 esac
 FAKE
@@ -65,17 +69,29 @@ check() {  # description, condition (a shell test on the case's results)
   fi
 }
 
-# One case: make <target> with <package> missing, as <uid>, sudo yes/no.
-run_case() {  # target package uid sudo
+# One case: make <target> with <package> missing, as <uid>, sudo yes/no,
+# with the foreign architectures <archs> (default i386).
+run_case() {  # target package uid sudo [archs]
   : >"$log"
-  FAKE_MISSING=$2 FAKE_UID=$3 FAKE_SUDO=$4 FAKE_LOG=$log PATH="$fake:$PATH" \
+  FAKE_MISSING=$2 FAKE_UID=$3 FAKE_SUDO=$4 FAKE_ARCHS=${5-i386} FAKE_LOG=$log PATH="$fake:$PATH" \
     make -s -C "$root" "$1" BUILD="$tmp/build" JOBS=1 >"$tmp/out" 2>&1
   status=$?
 }
 first_line() { grep -n -m1 "$1" "$log" | cut -d: -f1; }
+# Each pattern matches a recorded call, the first such call after the first
+# call that the pattern before it matches.
+in_order() {  # pattern...
+  prev=0
+  for pat; do
+    n=$(first_line "$pat")
+    [ -n "$n" ] && [ "$n" -gt "$prev" ] || return 1
+    prev=$n
+  done
+}
 installed_before_build() {  # package [prefix]
+  in_order "^${2:-}apt-get update" "^${2:-}apt-get install .* $1\( \|$\)" || return 1
   a=$(first_line "^${2:-}apt-get install .* $1\( \|$\)"); c=$(first_line '^cmake ')
-  [ -n "$a" ] && { [ -z "$c" ] || [ "$a" -lt "$c" ]; }
+  [ -z "$c" ] || [ "$a" -lt "$c" ]
 }
 
 # A package each target needs and the others may not.
@@ -83,17 +99,30 @@ for case in build:liboctave-dev demo:dataset-fashion-mnist test:wine \
             bench:libbenchmark-dev fuzz:clang legacy:g++-multilib; do
   t=${case%%:*}; p=${case#*:}
   run_case "$t" "$p" 0 no
-  check "make $t as root installs $p before building" "installed_before_build '$p'"
+  check "make $t as root refreshes the package lists, then installs $p, before building" \
+        "installed_before_build '$p'"
   run_case "$t" "$p" 1000 yes
-  check "make $t with sudo installs $p through sudo before building" \
+  check "make $t with sudo refreshes the lists and installs $p through sudo before building" \
         "installed_before_build '$p' 'sudo '"
   run_case "$t" "$p" 1000 no
-  check "make $t without root or sudo prints the install command and stops" \
-        "[ $status -ne 0 ] && [ ! -s '$log' ] && grep -q 'sudo apt-get install .*$p' '$tmp/out'"
+  check "make $t without root or sudo prints the refresh and install commands and stops" \
+        "[ $status -ne 0 ] && [ ! -s '$log' ] &&
+         grep -q 'sudo apt-get update && sudo apt-get install .*$p' '$tmp/out'"
   run_case "$t" "" 0 no
   check "make $t with nothing missing installs nothing and builds" \
         "! grep -q '^apt-get\|^sudo' '$log' && grep -q '^cmake ' '$log'"
 done
+
+# An i386 package missing on a machine without the i386 architecture: the
+# architecture is added before the lists are refreshed (or they would have
+# no i386 packages), and they are refreshed before the install.
+run_case legacy wine32:i386 0 no ""
+check "make legacy adds the i386 architecture, refreshes the lists, then installs wine32:i386" \
+      "in_order '^dpkg --add-architecture i386' '^apt-get update' '^apt-get install .* wine32:i386\( \|$\)'"
+run_case legacy wine32:i386 1000 no ""
+check "make legacy without root or sudo prints the architecture, refresh and install commands" \
+      "[ $status -ne 0 ] && [ ! -s '$log' ] &&
+       grep -q 'sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install .*wine32:i386' '$tmp/out'"
 
 # The build folder may be given relative to the source folder or absolute;
 # every step then uses the same absolute folder.
