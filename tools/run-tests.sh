@@ -7,7 +7,9 @@
 #   3. the C++ tests built with ASan and UBSan           (build/asan/)
 #      and built without the AVX2 code paths              (build/baseline/)
 #   4. the shipping hosts' builds                        (build/legacy/):
-#      their export and import tables (what the oldest host of each loads),
+#      the glibc version check of their export checks, on fabricated
+#      listings, then their export and import tables (what the oldest host
+#      of each loads),
 #      that every module the layout lists has its source, then the C++ tests
 #      through the stand-in host of each target: 32-bit Linux natively, with
 #      ASan and UBSan and under valgrind, 64- and 32-bit Windows under Wine,
@@ -77,6 +79,7 @@ wine_stop() { wineserver -k >/dev/null 2>&1; }
 
 legacy=$build/legacy
 . "$root/legacy/layout.sh"
+counted_set glibc-cap "" sh "$root/tests/legacy/test_glibc_cap.sh"
 for h in glx win64 win32; do
   counted_set "exports-$h" "" sh "$root/tests/legacy/check_exports.sh" "$h" "$legacy/$h"
 done

@@ -18,12 +18,17 @@
 # Prints one line per file and closes with "exports: N passed, M failed".
 #
 #   tests/legacy/check_exports.sh win64|win32|glx DIR
+#
+# With glibc-newer, prints the glibc versions that a listing of version
+# needs (as readelf -V -W prints them) has newer than glibc 2.3.4, one a
+# line: the test of that comparison runs it on fabricated listings.
+#
+#   tests/legacy/check_exports.sh glibc-newer LISTING
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/legacy/layout.sh"
 host=$1
 dir=$2
-ext=$(layout_ext "$host") || exit 2
 pass=0
 fail=0
 
@@ -97,6 +102,32 @@ check_pe_host_dll() {  # file def allowed-imports
   return 0
 }
 
+# The newest glibc the oldest Linux host has.
+glibc_cap=GLIBC_2.3.4
+
+# The glibc versions needed in a readelf -V -W listing on standard input,
+# one a line, with all the parts of their numbers.
+glibc_needs() {
+  sed -n 's/.*Name: \(GLIBC_[^ ]*\).*/\1/p'
+}
+
+# The versions on standard input that are newer than version $1, one a
+# line, each once. Numbers are compared part by part, as numbers: 2.10 and
+# 2.3.10 are newer than 2.3.4, 2.3 is older. A version that is not made of
+# numbers (GLIBC_PRIVATE) counts as newer: another glibc need not have it.
+glibc_newer() {  # cap
+  awk -v cap="$1" '
+    function parts(v, p) { sub(/^GLIBC_/, "", v); return split(v, p, ".") }
+    function newer(v,   a, b, n, m, i) {
+      if (v !~ /^GLIBC_[0-9]+(\.[0-9]+)*$/) return 1
+      n = parts(v, a); m = parts(cap, b)
+      for (i = 1; i <= n || i <= m; i++)
+        if (a[i] + 0 != b[i] + 0) return (a[i] + 0 > b[i] + 0)
+      return 0
+    }
+    newer($0) && !seen[$0]++'
+}
+
 check_elf_module() {  # file
   if ! readelf -h "$1" 2>/dev/null | grep -q 'Class:.*ELF32' ||
      ! readelf -h "$1" | grep -q 'Machine:.*80386'; then
@@ -123,16 +154,15 @@ check_elf_module() {  # file
   # the C library (or ld.so, libm) newer than glibc 2.3.4, both hash
   # tables, no run path.
   why=""
-  versions=$(readelf -V -W "$1" | sed -n 's/.*Name: \(GLIBC_[0-9.]*\).*/\1/p')
+  versions=$(readelf -V -W "$1" | glibc_needs)
   if [ -z "$versions" ]; then why="no GLIBC_ version need read from readelf -V"; return 1; fi
-  newest=$(printf '%s\n' GLIBC_2.3.4 $versions | sort -u -V | tail -1)
-  if [ "$newest" != GLIBC_2.3.4 ]; then
-    newer=$(readelf --dyn-syms -W "$1" | awk '$7 == "UND" && $8 ~ /@GLIBC_/ { print $8 }' |
+  newer=$(echo $(printf '%s\n' $versions | glibc_newer "$glibc_cap"))
+  if [ -n "$newer" ]; then
+    syms=$(readelf --dyn-syms -W "$1" | awk '$7 == "UND" && $8 ~ /@GLIBC_/ { print $8 }' |
       while read -r sym; do
-        v=${sym##*@}
-        [ "$(printf '%s\n%s\n' "$v" GLIBC_2.3.4 | sort -V | tail -1)" = GLIBC_2.3.4 ] || printf ' %s' "$sym"
+        case " $newer " in *" ${sym##*@} "*) printf ' %s' "$sym" ;; esac
       done)
-    why="needs versions newer than GLIBC_2.3.4:$newer"
+    why="needs versions newer than $glibc_cap: $newer${syms:+ (symbols:$syms)}"
   fi
   dynamic=$(readelf -d -W "$1")
   for table in HASH GNU_HASH; do
@@ -143,6 +173,12 @@ check_elf_module() {  # file
   [ -z "$why" ] || return 1
   return 0
 }
+
+if [ "$host" = glibc-newer ]; then
+  glibc_needs <"$dir" | glibc_newer "$glibc_cap"
+  exit
+fi
+ext=$(layout_ext "$host") || exit 2
 
 echo "== module files for $host in $dir"
 listed=$(layout_modules "$host")
