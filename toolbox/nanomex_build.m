@@ -8,7 +8,8 @@
 %   (C++17, optimisation, and no contraction of multiplies and adds into
 %   fused operations, so that results are the same on every host), and puts
 %   the compiled modules and their help files into OUTDIR (default: build/mex
-%   in the source tree). Then add OUTDIR to the path:
+%   in the source tree), with the private stub the help files call when their
+%   module is missing. Then add OUTDIR to the path:
 %
 %     nanomex_build ("/tmp/nanomex"); addpath ("/tmp/nanomex");
 %
@@ -26,6 +27,14 @@ function names = nanomex_build (outdir)
   if ~exist (outdir, 'dir')
     mkdir (outdir);
   end
+  % A help file whose module failed to build or was deleted runs in place of
+  % the module and calls this stub, which must sit in a private folder
+  % beside it.
+  if ~exist (fullfile (outdir, 'private'), 'dir')
+    mkdir (fullfile (outdir, 'private'));
+  end
+  copyfile (fullfile (here, 'private', 'nanomex_not_built.m'), ...
+            fullfile (outdir, 'private', 'nanomex_not_built.m'));
   core = fullfile (root, 'core');
   sources = dir (fullfile (root, 'modules', '*.cpp'));
   names = cell (1, numel (sources));

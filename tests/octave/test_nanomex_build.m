@@ -16,6 +16,11 @@
 %!   assert (isequaln (got, want));
 %!   s = evalc ("help squash_interp");
 %!   assert (! isempty (strfind (s, "Hyperbolic tangent")));
+%!   ## A module missing from the folder: its help file there runs and
+%!   ## raises the toolbox's own error, not an undefined function.
+%!   delete (fullfile (out, ["column_swap." mexext()]));
+%!   rehash ();
+%!   expect_error ("nanomex:notBuilt", @() column_swap (zeros (2), int32 ([1 2])));
 %! unwind_protect_cleanup
 %!   if (any (strcmp (strsplit (path (), pathsep ()), out)))
 %!     rmpath (out);
