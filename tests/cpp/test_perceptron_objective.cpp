@@ -413,11 +413,14 @@ TEST(PerceptronObjective, ExtremeActivationsStayFinite)
     }
 }
 
-// Pre-activations and scores that overflow to +-Inf: x = (1e308, 1e308) and
-// W1 all ones give a = +Inf (h = 0.5, slope 0) in both hidden units, and W2
-// rows of +-1.5e308 give scores of +-Inf. The probabilities are the softmax
-// limit (shared by the classes at +Inf), and the hidden error, W2'*delta
-// itself beyond the double range, meets a slope of 0: dW1 is 0, not NaN.
+// Pre-activations that overflow to +Inf: x = (1e308, 1e308) and W1 all ones
+// give a = +Inf (h = 0.5, slope 0) in every hidden unit. With two units, W2
+// rows of +-1.5e308 give scores of +-1.5e308, whose exponentials overflow,
+// and rows of +-Inf scores of +-Inf; with four, rows of +-1e308 overflow to
+// scores of +-Inf. The probabilities are the softmax limit: shared by the
+// classes at the largest score, also when that is -Inf (every class then),
+// and 0 for the others. The hidden error, W2'*delta itself beyond the double
+// range or NaN, meets a slope of 0: dW1 is 0, not NaN.
 TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
 {
     const double inf = std::numeric_limits<double>::infinity(), b = 1.5e308;
@@ -427,15 +430,28 @@ TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
         {{b, -b, b, -b}, 2, -inf, {-0.5, 0.5, -0.5, 0.5}},
         {{-b, b, -b, b}, 2, 0.0, {0, 0, 0, 0}},
         {{b, b, b, b}, 1, std::log(0.5), {0.25, -0.25, 0.25, -0.25}},
+        // scores +Inf and -Inf, both +Inf, both -Inf
+        {{inf, -inf, inf, -inf}, 1, 0.0, {0, 0, 0, 0}},
+        {{inf, -inf, inf, -inf}, 2, -inf, {-0.5, 0.5, -0.5, 0.5}},
+        {{-inf, inf, -inf, inf}, 2, 0.0, {0, 0, 0, 0}},
+        {{inf, inf, inf, inf}, 2, std::log(0.5), {-0.25, 0.25, -0.25, 0.25}},
+        {{-inf, -inf, -inf, -inf}, 1, std::log(0.5), {0.25, -0.25, 0.25, -0.25}},
+        {{-inf, -inf, -inf, -inf}, 2, std::log(0.5), {-0.25, 0.25, -0.25, 0.25}},
+        // four units: both scores overflow to -Inf, or to +Inf and -Inf
+        {{-1e308, -1e308, -1e308, -1e308, -1e308, -1e308, -1e308, -1e308}, 2, std::log(0.5),
+         {-0.25, 0.25, -0.25, 0.25, -0.25, 0.25, -0.25, 0.25}},
+        {{1e308, -1e308, 1e308, -1e308, 1e308, -1e308, 1e308, -1e308}, 2, -inf,
+         {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5, -0.5, 0.5}},
     };
     for (const Case& k : cases) {
-        Net n{2, 2, 2, 1, {1e308, 1e308}, {k.label}, k.W2, {1, 1, 1, 1}, {1.0}};
+        const int H = static_cast<int>(k.W2.size()) / 2;
+        Net n{2, H, 2, 1, {1e308, 1e308}, {k.label}, k.W2, Vec(2 * H, 1.0), {1.0}};
         nt::Result r = Call(n).run();
         ASSERT_TRUE(r.ok);
-        SCOPED_TRACE(testing::Message() << k.W2[0] << " " << k.label);
+        SCOPED_TRACE(testing::Message() << H << " units, " << k.W2[0] << " " << k.label);
         EXPECT_EQ(r.out[0][0], k.f);
         EXPECT_EQ(r.out[1].values(), k.dW2);
-        EXPECT_EQ(r.out[2].values(), (Vec{0, 0, 0, 0}));
+        EXPECT_EQ(r.out[2].values(), Vec(2 * H, 0.0));
     }
 }
 
