@@ -216,11 +216,13 @@ TEST(LogisticObjective, ExtremeScoresStayFinite)
 }
 
 // Scores that overflow to +-Inf (x = (1e308, 1e308)): the probabilities are
-// the softmax limit, shared equally by the classes at +Inf and 0 elsewhere,
-// so f and dW are the limit's values, not Inf - Inf.
+// the softmax limit, shared equally by the classes at the largest score and
+// 0 elsewhere (every class alike when all scores are -Inf), so f and dW are
+// the limit's values, not Inf - Inf.
 TEST(LogisticObjective, InfiniteScoresGiveTheSoftmaxLimit)
 {
     const double inf = std::numeric_limits<double>::infinity();
+    const double third = 1.0 / 3, x = 1e308;
     nt::Module m("logistic_objective");
     struct Case { int K; Vec W; double label, f; Vec dW; };
     const Case cases[] = {
@@ -232,6 +234,11 @@ TEST(LogisticObjective, InfiniteScoresGiveTheSoftmaxLimit)
         // scores +Inf, +Inf, 0: two classes share the probability
         {3, {1, 1, 0, 1, 1, 0}, 1, std::log(0.5), {5e307, -5e307, 0, 5e307, -5e307, 0}},
         {3, {1, 1, 0, 1, 1, 0}, 3, -inf, {-5e307, -5e307, 1e308, -5e307, -5e307, 1e308}},
+        // every score -Inf: every class alike
+        {1, {-1, -1}, 1, 0.0, {0, 0}},
+        {2, {-1, -1, -1, -1}, 1, std::log(0.5), {5e307, -5e307, 5e307, -5e307}},
+        {3, {-1, -1, -1, -1, -1, -1}, 3, std::log(third),
+         {-(third * x), -(third * x), x - third * x, -(third * x), -(third * x), x - third * x}},
     };
     for (const Case& k : cases) {
         nt::Result r = m.call(2, {nt::dcol({1e308, 1e308}), nt::dscalar(k.label),

@@ -151,7 +151,10 @@ TEST(PerceptronObjective, SameBitsAsThePlainLoops)
                             {40, 21, 13, 70}, {20, 600, 3, 130},
                             // W1 too large to be packed once for the call (its
                             // rows packed stretch by stretch in every block)
-                            {2100, 500, 2, 3}};
+                            {2100, 500, 2, 3},
+                            // the same, just past the limit, over three blocks
+                            // of samples (16, 16, 1) and two stretches of inputs
+                            {257, 4088, 2, 33}};
     unsigned seed = 1;
     for (const Shape& sh : shapes) {
         Net n = random_net(sh.D, sh.H, sh.K, sh.S, seed++);
@@ -176,11 +179,24 @@ TEST(PerceptronObjective, SameBitsAsThePlainLoops)
 // loops, also where a sample's hidden errors are not finite (weight Inf or
 // NaN: Inf*0 is NaN there, so those samples must be taken), where a NaN or
 // an Inf sits among zeros, and where the data turns from dense to sparse
-// after the blocks that gave up looking for zeros.
+// after the blocks that gave up looking for zeros. A hidden error of +-Inf
+// alone (no NaN anywhere to hide a sample left out) must be taken as well,
+// in every block: one that looks for zeros for the first time, one that has
+// given up looking, and one that looks again after blocks that did not, whose
+// list of samples to take must be its own.
 TEST(PerceptronObjective, ZeroInputsGiveTheSameBits)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The six inputs m0 .. m0 + 5 of sample t set to 0, for each (t, m0): a
+    // whole run of zeros where a hidden error is not finite.
+    auto zero_runs = [](int D, std::initializer_list<std::pair<int, int>> at) {
+        std::vector<std::pair<int, double>> v;
+        for (auto [t, m0] : at)
+            for (int m = m0; m < m0 + 6; ++m) v.push_back({m + D * t, 0.0});
+        return v;
+    };
+    const int B = 256;   // samples per block for these shapes
     struct Case {
         const char* what;
         int D, H, K, S;
@@ -195,6 +211,14 @@ TEST(PerceptronObjective, ZeroInputsGiveTheSameBits)
          {{3, inf}, {200, nan}, {299, -inf}}, {}},
         {"NaN and Inf among zeros", 30, 13, 4, 300, 0, {}, {{6 + 30 * 5, nan}, {13 + 30 * 9, -inf}}},
         {"dense for 17 blocks, then zero runs", 12, 13, 3, 256 * 20, 256 * 17, {}, {}},
+        {"weights +-Inf (hidden errors +-Inf) on zero runs, no NaN", 30, 13, 4, 300, 0,
+         {{3, inf}, {299, -inf}}, zero_runs(30, {{3, 12}, {299, 0}})},
+        {"a finite weight whose hidden errors overflow to +-Inf on a zero run", 30, 13, 4, 300, 0,
+         {{7, DBL_MAX}}, zero_runs(30, {{7, 18}})},
+        {"given up after a dense block: Inf weight in a block that does not look", 12, 13, 3,
+         B * 18, B, {{B * 9 + 7, inf}}, zero_runs(12, {{B * 9 + 7, 6}})},
+        {"given up after a dense block: Inf weight in the block that looks again", 12, 13, 3,
+         B * 18, B, {{B * 17 + 7, -inf}}, zero_runs(12, {{B * 17 + 7, 0}})},
     };
     unsigned seed = 100;
     for (const Case& c : cases) {
@@ -389,11 +413,14 @@ TEST(PerceptronObjective, ExtremeActivationsStayFinite)
     }
 }
 
-// Pre-activations and scores that overflow to +-Inf: x = (1e308, 1e308) and
-// W1 all ones give a = +Inf (h = 0.5, slope 0) in both hidden units, and W2
-// rows of +-1.5e308 give scores of +-Inf. The probabilities are the softmax
-// limit (shared by the classes at +Inf), and the hidden error, W2'*delta
-// itself beyond the double range, meets a slope of 0: dW1 is 0, not NaN.
+// Pre-activations that overflow to +Inf: x = (1e308, 1e308) and W1 all ones
+// give a = +Inf (h = 0.5, slope 0) in every hidden unit. With two units, W2
+// rows of +-1.5e308 give scores of +-1.5e308, whose exponentials overflow,
+// and rows of +-Inf scores of +-Inf; with four, rows of +-1e308 overflow to
+// scores of +-Inf. The probabilities are the softmax limit: shared by the
+// classes at the largest score, also when that is -Inf (every class then),
+// and 0 for the others. The hidden error, W2'*delta itself beyond the double
+// range or NaN, meets a slope of 0: dW1 is 0, not NaN.
 TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
 {
     const double inf = std::numeric_limits<double>::infinity(), b = 1.5e308;
@@ -403,15 +430,28 @@ TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
         {{b, -b, b, -b}, 2, -inf, {-0.5, 0.5, -0.5, 0.5}},
         {{-b, b, -b, b}, 2, 0.0, {0, 0, 0, 0}},
         {{b, b, b, b}, 1, std::log(0.5), {0.25, -0.25, 0.25, -0.25}},
+        // scores +Inf and -Inf, both +Inf, both -Inf
+        {{inf, -inf, inf, -inf}, 1, 0.0, {0, 0, 0, 0}},
+        {{inf, -inf, inf, -inf}, 2, -inf, {-0.5, 0.5, -0.5, 0.5}},
+        {{-inf, inf, -inf, inf}, 2, 0.0, {0, 0, 0, 0}},
+        {{inf, inf, inf, inf}, 2, std::log(0.5), {-0.25, 0.25, -0.25, 0.25}},
+        {{-inf, -inf, -inf, -inf}, 1, std::log(0.5), {0.25, -0.25, 0.25, -0.25}},
+        {{-inf, -inf, -inf, -inf}, 2, std::log(0.5), {-0.25, 0.25, -0.25, 0.25}},
+        // four units: both scores overflow to -Inf, or to +Inf and -Inf
+        {{-1e308, -1e308, -1e308, -1e308, -1e308, -1e308, -1e308, -1e308}, 2, std::log(0.5),
+         {-0.25, 0.25, -0.25, 0.25, -0.25, 0.25, -0.25, 0.25}},
+        {{1e308, -1e308, 1e308, -1e308, 1e308, -1e308, 1e308, -1e308}, 2, -inf,
+         {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5, -0.5, 0.5}},
     };
     for (const Case& k : cases) {
-        Net n{2, 2, 2, 1, {1e308, 1e308}, {k.label}, k.W2, {1, 1, 1, 1}, {1.0}};
+        const int H = static_cast<int>(k.W2.size()) / 2;
+        Net n{2, H, 2, 1, {1e308, 1e308}, {k.label}, k.W2, Vec(2 * H, 1.0), {1.0}};
         nt::Result r = Call(n).run();
         ASSERT_TRUE(r.ok);
-        SCOPED_TRACE(testing::Message() << k.W2[0] << " " << k.label);
+        SCOPED_TRACE(testing::Message() << H << " units, " << k.W2[0] << " " << k.label);
         EXPECT_EQ(r.out[0][0], k.f);
         EXPECT_EQ(r.out[1].values(), k.dW2);
-        EXPECT_EQ(r.out[2].values(), (Vec{0, 0, 0, 0}));
+        EXPECT_EQ(r.out[2].values(), Vec(2 * H, 0.0));
     }
 }
 
