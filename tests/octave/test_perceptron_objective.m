@@ -69,8 +69,9 @@
 %! assert ([f; dW2; dW1], [-1000; -0.5; 0.5; 0]);
 %! [f, dW2, dW1] = perceptron_objective (1, 2, [0; -1600], 800, 1);
 %! assert ([f; dW2; dW1], [-800; -0.5; 0.5; 0]);
-%! % pre-activations +Inf (h = 0.5, slope 0) and scores +-Inf: the limit,
-%! % and dW1 = 0 although W2'*delta lies beyond the double range
+%! % pre-activations +Inf (h = 0.5, slope 0) and scores +-1.5e308, whose
+%! % difference lies beyond the double range (f = -Inf for class 2), and
+%! % dW1 = 0 although W2'*delta lies beyond the double range
 %! [f, dW2, dW1] = perceptron_objective ([1e308; 1e308], 2, [1.5e308 1.5e308; -1.5e308 -1.5e308], ones (2), 1);
 %! assert ([f; dW2(:); dW1(:)], [-Inf; -0.5; 0.5; -0.5; 0.5; 0; 0; 0; 0]);
 %! [f, dW2, dW1] = perceptron_objective ([1e308; 1e308], 1, [1.5e308 1.5e308; -1.5e308 -1.5e308], ones (2), 1);
