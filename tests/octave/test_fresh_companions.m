@@ -125,17 +125,17 @@
 %!endfunction
 
 %!function what = describe (name, cargs)
-%!  what = [name " ("];
+%!  % the call, each argument as its class and size, and its values if few
+%!  s = cell (1, numel (cargs));
 %!  for k = 1:numel (cargs)
 %!    v = cargs{k};
-%!    if (isnumeric (v) && numel (v) <= 4)
-%!      s = [class(v) " " mat2str(double (v))];
-%!    else
-%!      s = [class(v) " " mat2str(size (v))];
+%!    s{k} = sprintf ("%s%s %s", merge (iscomplex (v), "complex ", ""), class (v), ...
+%!                    strjoin (arrayfun (@num2str, size (v), "UniformOutput", false), "x"));
+%!    if (isnumeric (v) && ! isempty (v) && numel (v) <= 4)
+%!      s{k} = [s{k} " " mat2str(double (real (v)))];
 %!    end
-%!    what = [what s ", "];
 %!  end
-%!  what = [what ")"];
+%!  what = sprintf ("%s (%s)", name, strjoin (s, ", "));
 %!endfunction
 
 %!function v = other_class (v)
