@@ -5,7 +5,20 @@
 %   COLUMN_SWAP on the copy and returns it: value semantics at the cost of
 %   one copy of A.
 %
-%   Arguments, errors: as for COLUMN_SWAP (the errors come from it).
+%   Arguments: as for COLUMN_SWAP; arguments after P are ignored.
+%
+%   Errors
+%     Exactly those of COLUMN_SWAP(A, P), identifier and message, raised by
+%     COLUMN_SWAP itself, and all before A is copied: COLUMN_SWAP first
+%     checks the call with an empty stand-in that has A's columns. An A that
+%     is not a real full double array with fewer than 2^31 rows and columns
+%     (a struct, cell, function handle, single, logical, char, sparse, or a
+%     complex array even with a zero imaginary part) is not copied: it goes
+%     to COLUMN_SWAP as it is, which refuses it
+%     (nanomex:column_swap:argClass or argSize) before it writes anything.
+%     Too few arguments give nanomex:column_swap:nargin. A copy that cannot
+%     be made gives nanomex:outOfMemory. B is never refused as aliased: it
+%     is fresh.
 %
 %   Example
 %     A = [1 3 5; 2 4 6];
@@ -13,9 +26,8 @@
 %
 %   See also COLUMN_SWAP.
 
-function B = column_swap_fresh(A, P)
-B = nanomex_fresh_copy(A);
-column_swap(B, P);
+function B = column_swap_fresh(varargin)
+B = nanomex_fresh_call('column_swap', varargin, 1);
 end
 
 %!test

@@ -5,8 +5,31 @@
 %   zeros and calls PATCH_GATHER_COLUMN on it, so no variable of the caller
 %   is written.
 %
-%   Arguments, errors: as for PATCH_GATHER_COLUMN without its PATCHES
-%   argument (the errors come from PATCH_GATHER_COLUMN).
+%   Arguments: as for PATCH_GATHER_COLUMN without its PATCHES argument;
+%   arguments after COL are ignored.
+%
+%   Errors
+%     Exactly those of PATCH_GATHER_COLUMN for these arguments with a fresh
+%     patch matrix as its argument 2: the same identifier and message (which
+%     numbers the arguments as PATCH_GATHER_COLUMN does), raised by
+%     PATCH_GATHER_COLUMN itself, and before P is made: PATCH_GATHER_COLUMN
+%     first checks the call with a 0 x 0 patch matrix, and P is made only
+%     once that check has passed everything but the patch matrix's size. So,
+%     with nothing allocated, fewer than 6 arguments give
+%     nanomex:patch_gather_column:nargin (its message counts the patch
+%     matrix too); an IMAGE that is not a real full double array, or a
+%     setting that is not int32 (a struct, cell, function handle, double,
+%     logical, char, or a complex array even with a zero imaginary part),
+%     gives nanomex:patch_gather_column:argClass; an empty setting, or an
+%     IMAGE with fewer than Hp*Wp*C elements however large the settings,
+%     gives nanomex:patch_gather_column:argSize; and so on.
+%     A P of 2^31 or more rows or columns is refused as PATCH_GATHER_COLUMN
+%     refuses such an array (nanomex:patch_gather_column:argSize); a P that
+%     cannot be made gives nanomex:outOfMemory.
+%     Settings that copy nothing are no error: P is then empty, L x HEIGHT
+%     with L = 0 for a negative RADIUS or PLANES below 1, and an extent that
+%     is negative or past 2^31-1 taken as 0: patch_gather_column_fresh(img,
+%     intmax, 0, 0, intmax, 1) is 0 x 0.
 %
 %   Example
 %     P = patch_gather_column_fresh(reshape(1:24, 4, 3, 2), int32(0), ...
@@ -15,10 +38,8 @@
 %
 %   See also PATCH_GATHER_COLUMN, PATCH_GATHER_FRESH.
 
-function P = patch_gather_column_fresh(image, radius, height, width, planes, col)
-L = nanomex_patch_length(planes, radius, 1);
-P = zeros(L, max(double(height), 0));
-patch_gather_column(image, P, radius, height, width, planes, col);
+function P = patch_gather_column_fresh(varargin)
+P = nanomex_fresh_call('patch_gather_column', varargin, 1);
 end
 
 %!test

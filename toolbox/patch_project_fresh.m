@@ -6,7 +6,22 @@
 %   returns it. Pass zeros(K, HEIGHT*WIDTH) as COEF for the projections
 %   alone.
 %
-%   Arguments, errors: as for PATCH_PROJECT (the errors come from it).
+%   Arguments: as for PATCH_PROJECT; arguments after MU are ignored.
+%
+%   Errors
+%     Exactly those of PATCH_PROJECT for the same call, identifier and
+%     message, raised by PATCH_PROJECT itself. PATCH_PROJECT first checks
+%     the call with an empty stand-in that has COEF's rows, so every check
+%     but one comes before COEF is copied; only COEF's column count (at
+%     least HEIGHT*WIDTH) is checked on the copy. A COEF that is not a real
+%     full double array with fewer than 2^31 rows and columns (a struct,
+%     cell, function handle, single, logical, char, sparse, or a complex
+%     array even with a zero imaginary part) is not copied: it goes to
+%     PATCH_PROJECT as it is, which refuses it
+%     (nanomex:patch_project:argClass or argSize) before it writes anything.
+%     Too few arguments give nanomex:patch_project:nargin. A copy that
+%     cannot be made gives nanomex:outOfMemory. Q is never refused as
+%     aliased: it is fresh.
 %
 %   Example
 %     img = randn(7, 5, 2);
@@ -16,9 +31,8 @@
 %
 %   See also PATCH_PROJECT, PATCH_GATHER_FRESH.
 
-function Q = patch_project_fresh(image, coef, radius, height, width, planes, basis, mu)
-Q = nanomex_fresh_copy(coef);
-patch_project(image, Q, radius, height, width, planes, basis, mu);
+function Q = patch_project_fresh(varargin)
+Q = nanomex_fresh_call('patch_project', varargin, 1);
 end
 
 %!test

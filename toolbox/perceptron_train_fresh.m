@@ -6,7 +6,26 @@
 %   weights into fresh storage, trains the copies and returns them: value
 %   semantics at the cost of one copy of each weight matrix.
 %
-%   Arguments, errors: as for PERCEPTRON_TRAIN (the errors come from it).
+%   Arguments: as for PERCEPTRON_TRAIN; arguments after RATE are ignored.
+%   One array may be given as both W2 and W1: each role gets its own copy.
+%
+%   Errors
+%     Exactly those of PERCEPTRON_TRAIN for the same call, identifier and
+%     message, raised by PERCEPTRON_TRAIN itself; six or more outputs ask it
+%     for four or more results (nanomex:perceptron_train:nargout).
+%     PERCEPTRON_TRAIN first checks the call with empty stand-ins that have
+%     the weights' columns, so the counts, every argument's class, RATE and
+%     W1's columns are checked before the weights are copied; the rest (W2's
+%     columns against W1's rows, then the labels and sample weights against
+%     X) is checked on the copies. A W2 or W1 that is not a real full double
+%     array with fewer than 2^31 rows and columns (a struct, cell, function
+%     handle, single, logical, char, sparse, or a complex array even with a
+%     zero imaginary part) is not copied: it goes to PERCEPTRON_TRAIN as it
+%     is, which refuses it (nanomex:perceptron_train:argClass or argSize)
+%     before it writes anything.
+%     Too few arguments give nanomex:perceptron_train:nargin. A copy that
+%     cannot be made gives nanomex:outOfMemory. The copies are never refused
+%     as aliased: they are fresh.
 %
 %   Example
 %     [W2, W1, f] = perceptron_train_fresh(1, 2, [0.5; -0.5], 0.3, 1, 0.1)
@@ -14,16 +33,9 @@
 %
 %   See also PERCEPTRON_TRAIN.
 
-function [W2, W1, varargout] = perceptron_train_fresh(X, y, W2, W1, wt, rate)
-W2 = nanomex_fresh_copy(W2);
-W1 = nanomex_fresh_copy(W1);
-n = max(nargout - 2, 0);
-varargout = cell(1, n);
-if n == 0
-  perceptron_train(X, y, W2, W1, wt, rate);
-else
-  [varargout{1:n}] = perceptron_train(X, y, W2, W1, wt, rate);
-end
+function varargout = perceptron_train_fresh(varargin)
+varargout = cell(1, max(nargout, 1));
+[varargout{:}] = nanomex_fresh_call('perceptron_train', varargin, max(nargout, 1));
 end
 
 %!test

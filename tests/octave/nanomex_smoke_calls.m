@@ -2,10 +2,14 @@
 % calls (tests/calls.def): used to see that a build or an installed package
 % works. calls.(module) () makes every registered call of that module, with
 % the arrays it writes created fresh, and runs the call's checks; it raises
-% an error if a module does not give the known result.
-function calls = nanomex_smoke_calls ()
+% an error if a module does not give the known result. registry is the
+% registry itself: a struct array with fields module, nlhs, writes (the
+% positions of the arguments written), args (a cell of Octave expressions)
+% and checks.
+function [calls, registry] = nanomex_smoke_calls ()
   calls = struct ();
-  for c = registered_calls ()
+  registry = registered_calls ();
+  for c = registry
     if (! isfield (calls, c.module))
       calls.(c.module) = @() run_calls (registered_calls (c.module));
     end
