@@ -58,6 +58,12 @@
 %     nanomex:internal               an unexpected failure in the module
 %     nanomex:notBuilt               the compiled module is not on the path
 %   A refused call leaves PATCHES unchanged.
+%   Out of memory: Octave makes a full copy of an argument held in a compact
+%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
+%   module first reads it; when the process has no room for the copy, Octave
+%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
+%   large for Octave's index type") or an error without identifier
+%   ("patch_gather: failed to allocate N bytes of memory").
 %
 %   Example
 %     img = reshape(1:9, 3, 3);         % r = 1 border around a 1 x 1 interior

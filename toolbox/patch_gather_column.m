@@ -59,6 +59,12 @@
 %     nanomex:notBuilt                      the compiled module is not on
 %                                           the path
 %   A refused call leaves PATCHES unchanged.
+%   Out of memory: Octave makes a full copy of an argument held in a compact
+%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
+%   module first reads it; when the process has no room for the copy, Octave
+%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
+%   large for Octave's index type") or an error without identifier
+%   ("patch_gather_column: failed to allocate N bytes of memory").
 %
 %   Example
 %     img = reshape(1:24, 4, 3, 2);     % r = 0: no border
