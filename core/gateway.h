@@ -11,7 +11,9 @@
 //      with a destructor alive and outside any try: a host may raise its
 //      own error from inside the creation call, by a long jump or by
 //      unwinding with its own C++ runtime, and either must find nothing to
-//      leak and no handler of the module in its way.
+//      leak and no handler of the module in its way. Each result's memory
+//      is asked for first, so that a result the process has no room for is
+//      the module's nanomex:outOfMemory rather than the host's error.
 //   3. run(g, [&] { ... }): views, temporaries and the computation. Host
 //      errors are never raised inside it.
 #ifndef NANOMEX_GATEWAY_H
@@ -88,6 +90,7 @@ public:
         if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a))
             fail(pos, name, "argClass", "must be a real full double array, got %s", kind(a));
         extents(pos, name);
+        settle(a);
     }
 
     // An int32 array (real, full).
@@ -97,6 +100,7 @@ public:
         if (!mxIsInt32(a) || mxIsComplex(a) || mxIsSparse(a))
             fail(pos, name, "argClass", "must be an int32 array, got %s", kind(a));
         extents(pos, name);
+        settle(a);
     }
 
     // An int32 setting: a non-empty int32 array whose first element is the value.
@@ -206,11 +210,17 @@ public:
 
     // ---- results -----------------------------------------------------------
 
-    // A new zero-filled real double m x n result. A host that cannot make it
-    // either raises its own error from inside the call or returns NULL, which
-    // is reported as nanomex:outOfMemory.
+    // A new zero-filled real double m x n result. Its memory is asked for
+    // first (secure). A host that cannot make it all the same either raises
+    // its own error from inside the call or returns NULL, which is reported
+    // as nanomex:outOfMemory.
     mxArray* createDouble(long long m, long long n) const
     {
+        if (m < 0 || n < 0) outOfMemory();   // not reached: extents come from the checks
+        const unsigned long long um = static_cast<unsigned long long>(m);
+        const unsigned long long un = static_cast<unsigned long long>(n);
+        if (un != 0 && um > ~0ULL / un) outOfMemory();
+        secure(um * un);
         mxArray* a = mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL);
         if (!a) outOfMemory();
         return a;
@@ -224,6 +234,7 @@ public:
     // this never returns the result: the host frees it.
     mxArray* createDoubleToFill(const mxArray* like) const
     {
+        secure(mxGetNumberOfElements(like));
 #if defined(HAVE_OCTAVE)
         mxArray* a = mxCreateUninitNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like),
                                                 mxDOUBLE_CLASS, mxREAL);
@@ -233,6 +244,33 @@ public:
 #endif
         if (!a) outOfMemory();
         return a;
+    }
+
+    // Asks for the memory a result of `elements` doubles will take and gives
+    // it back at once; when it cannot be had, raises nanomex:outOfMemory
+    // before the host is asked to create the result. A host whose creation
+    // call fails raises its own error from inside that call (MATLAB and
+    // Octave do; Octave's has no identifier), so without this a result
+    // larger than the process may have would not be reported as the
+    // module's. Octave, when the call returns, also copies every result into
+    // an array of its own while all of them are still alive: there the
+    // request covers this result, its copy and the copies of the results
+    // made before it in the call (the module's working memory is gone by
+    // then). A granted request is no promise: memory that runs out after it
+    // still ends in the host's own error.
+    void secure(unsigned long long elements) const
+    {
+        if (elements == 0) return;
+        const size_t most = static_cast<size_t>(-1);
+        if (elements > most / sizeof(double)) outOfMemory();
+        const size_t bytes = static_cast<size_t>(elements) * sizeof(double);
+        size_t need = bytes;
+#if defined(HAVE_OCTAVE)
+        if (bytes > (most - made_) / 2) outOfMemory();
+        need = 2 * bytes + made_;
+#endif
+        if (!memory_available(need)) outOfMemory();
+        made_ = most - made_ < bytes ? most : made_ + bytes;
     }
 
     // ---- storage -----------------------------------------------------------
@@ -351,6 +389,15 @@ private:
              limit == 1 ? "" : "s", why, have);
     }
 
+    // Octave holds some arrays in a compact form (a range such as 1:n, eye,
+    // a permutation matrix) and makes a full copy of one when its elements
+    // are first asked for. That takes host memory, and a failure raises the
+    // host's own error, so it is asked for here, among the checks: outside
+    // the computation, whose handler would take a host error for a fault of
+    // the module's, and before the results' memory is secured, so that
+    // those requests see what the copy took.
+    static void settle(const mxArray* a) { (void)mxGetData(a); }
+
     // Rows and columns must fit the 32-bit extents of nanoMat.
     void extents(int pos, const char* name) const
     {
@@ -381,12 +428,31 @@ private:
         std::abort();   // not reached: the host's error call does not return
     }
 
+    // Whether `bytes` of memory can be had now; what was had is given back
+    // at once. The pointer passes a compiler barrier, so that the pair of
+    // calls is not removed as having no effect.
+    static bool memory_available(size_t bytes)
+    {
+        void* p = nullptr;
+        try {
+            p = ::operator new(bytes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+#if defined(__GNUC__)
+        __asm__ __volatile__("" : : "r"(p) : "memory");
+#endif
+        ::operator delete(p);
+        return true;
+    }
+
     const char* module_;
     int nlhs_;
     int nrhs_;
     const mxArray* const* prhs_;
     mutable const char* names_;   // from arguments()
     mutable int least_;
+    mutable size_t made_ = 0;     // bytes of the results created so far
 };
 
 // n rounded up to a multiple of 4, for buffers padded to whole vectors. A

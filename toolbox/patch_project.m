@@ -26,23 +26,34 @@
 %     nothing.
 %
 %   In place
-%     PATCH_PROJECT adds into the storage of COEF without copying it.
-%     MATLAB and Octave share one array's storage between variables until
-%     one of them is assigned to, so pass as COEF only an array made fresh
-%     right before the call:
+%     PATCH_PROJECT adds into the storage of COEF without copying it, and
+%     cannot tell whose storage that is. Pass as COEF only an array made
+%     fresh right before the call, or call PATCH_PROJECT_FRESH, which
+%     returns the projections as a new array and changes no variable:
 %       Q = zeros(K, height*width);  patch_project(img, Q, ...);   % safe
-%     Do not pass as COEF
-%       - an array shared by assignment (Q2 = Q, a struct field, a cell
-%         element, Q(:) = V): every variable sharing it changes too;
-%       - a variable that holds a literal (Q = 0): Octave may share the
-%         literal's storage with the program text, so the next run of that
-%         line starts from the changed values;
-%       - a range (1:n), eye, diag, a permutation matrix, a transpose or any
-%         other expression: it arrives as a temporary copy and the
-%         projections are lost.
+%     What other arrays passed as COEF do, in Octave 7.3 (as tested):
+%       - the write reaches the storage of the variable COEF, and so every
+%         variable that shares it (Q = COEF, a struct field or a cell
+%         element assigned COEF, Q(:) = COEF), for: COEF itself or any of
+%         those; COEF(:) and COEF(:, :); a range of columns COEF(:, 2:3) or
+%         one column COEF(:, k); a range within one column COEF(2:3, k); a
+%         linear range COEF(4:9); reshape(COEF, ...), double(COEF),
+%         full(COEF), [COEF], squeeze(COEF); the transpose of a vector
+%         (COEF' or COEF.' of a row or a column);
+%       - a variable that holds a literal (COEF = [1 2 3], COEF = 5) shares
+%         the literal's storage with the program text: the next run of that
+%         line starts from the written values;
+%       - the write is lost (the module gets a copy) for: an index vector
+%         COEF(:, [2 3]); some of the rows COEF(1:2, :); one element
+%         COEF(k); the transpose of a matrix; arithmetic (COEF + 0, -COEF);
+%         a range (1:n), eye, diag, a permutation matrix.
+%     In MATLAB: MathWorks documents that Q = COEF shares storage until one
+%     of the two is changed, and that a MEX file must not change its inputs;
+%     it does not document which other expressions pass a variable's own
+%     storage to a MEX file, so that is unknown: use PATCH_PROJECT_FRESH
+%     there.
 %     COEF sharing storage with IMAGE, BASIS, MU or a setting is refused
-%     (aliased). PATCH_PROJECT_FRESH returns the projections as a new array
-%     instead.
+%     (aliased).
 %
 %   Errors
 %     nanomex:patch_project:nargin    fewer than 8 arguments
@@ -63,6 +74,12 @@
 %     nanomex:internal                an unexpected failure in the module
 %     nanomex:notBuilt                the compiled module is not on the path
 %   A refused call leaves COEF unchanged.
+%   Out of memory: Octave makes a full copy of an argument held in a compact
+%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
+%   module first reads it; when the process has no room for the copy, Octave
+%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
+%   large for Octave's index type") or an error without identifier
+%   ("patch_project: failed to allocate N bytes of memory").
 %
 %   Example
 %     img = randn(7, 5, 2);             % r = 1, 5 x 3 interior, 2 planes

@@ -53,6 +53,19 @@
 %     nanomex:notBuilt                         the compiled module is not on
 %                                              the path
 %   Every argument is checked before anything is computed.
+%   Out of memory: the memory of each result is asked for before the result
+%   is made (in Octave twice over: Octave copies every result when the call
+%   returns), so a result the process has no room for raises
+%   nanomex:outOfMemory before anything is computed, and nothing is
+%   returned. The host's own error comes instead when memory runs out after
+%   that request, or when there is no room for the full copy Octave makes of
+%   an argument held in a compact form (a range such as 1:n, eye, diag, a
+%   permutation matrix) when the module first reads it: in Octave,
+%   Octave:bad-alloc ("out of memory or dimension too large for Octave's
+%   index type") or an error without identifier ("perceptron_objective:
+%   failed to allocate N bytes of memory"); in MATLAB, MATLAB's own error
+%   (its documentation: a creation call without enough free heap space ends
+%   the MEX file).
 %
 %   Example
 %     X = [1 0; 0 1];  y = [1 2];  wt = [1 1];

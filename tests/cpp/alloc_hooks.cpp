@@ -9,6 +9,7 @@ long array_news = 0;
 long array_deletes = 0;
 static long countdown = 0;
 static bool fired = false;
+static std::size_t most = 0;   // 0: no limit
 
 void fail_at(long n)
 {
@@ -18,12 +19,15 @@ void fail_at(long n)
 
 bool failed() { return fired; }
 
+void limit_bytes(std::size_t bytes) { most = bytes; }
+
 static void* allocate(std::size_t n)
 {
     if (countdown > 0 && --countdown == 0) {
         fired = true;
         throw std::bad_alloc();
     }
+    if (most != 0 && n > most) throw std::bad_alloc();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }

@@ -5,6 +5,8 @@
 #ifndef NANOMEX_TEST_ALLOC_HOOKS_H
 #define NANOMEX_TEST_ALLOC_HOOKS_H
 
+#include <cstddef>
+
 namespace alloc_hooks {
 
 extern long array_news;
@@ -14,6 +16,9 @@ extern long array_deletes;
 void fail_at(long n);
 // Whether the armed failure has happened since fail_at.
 bool failed();
+// Fail every operator new or new[] of more than `bytes` (a process that
+// cannot be granted more at once); 0 lifts the limit.
+void limit_bytes(std::size_t bytes);
 
 } // namespace alloc_hooks
 

@@ -7,6 +7,7 @@
 //   - errors of the module itself reported through a host that throws.
 // Nothing may leak (the live-array count here; LeakSanitizer and valgrind
 // check the module's own memory) and no argument may change.
+#include "alloc_hooks.h"
 #include "failure_walk.h"
 #include "harness.h"
 #include "registry_args.h"
@@ -196,6 +197,130 @@ void module_errors(bool throws)
         // and an ordinary call still works
         EXPECT_TRUE(call(c).result.ok) << c.module;
     }
+}
+
+// A process that cannot be granted more than `bytes` at once: neither the
+// host's array creation nor the module's own operator new.
+struct MemoryLimit {
+    explicit MemoryLimit(size_t bytes)
+    {
+        nh_limit_array_bytes(bytes);
+        alloc_hooks::limit_bytes(bytes);
+    }
+    ~MemoryLimit()
+    {
+        nh_limit_array_bytes(0);
+        alloc_hooks::limit_bytes(0);
+    }
+};
+
+// Calls with a result of large_result bytes, larger than anything else the
+// call asks for before creating it, and arguments already made.
+constexpr size_t large_result = size_t(1) << 20;
+constexpr size_t large_elements = large_result / sizeof(double);
+
+struct LargeResult {
+    const char* module;
+    int nlhs;
+    std::vector<nt::Array> (*args)();
+};
+
+std::vector<nt::Array> tree_of_one_leaf()
+{
+    // samples of no rows: the 1 x N leaves are all the call's memory
+    return list(nt::dscalar(0), nt::dscalar(0), nt::drow({1, 1}),
+                nt::make(mxDOUBLE_CLASS, {0, large_elements}), nt::dmat(0, 0), nt::dmat(0, 0));
+}
+std::vector<nt::Array> squash_input()
+{
+    return list(nt::make(mxDOUBLE_CLASS, {large_elements, 1}));
+}
+std::vector<nt::Array> logistic_no_samples()
+{
+    // dW has the 2 x D extents of W
+    const size_t D = large_elements / 2;
+    return list(nt::dmat(D, 0), nt::dmat(1, 0), nt::make(mxDOUBLE_CLASS, {2, D}), nt::dmat(1, 0));
+}
+std::vector<nt::Array> network_no_samples()
+{
+    // dW1 has the 2 x D extents of W1
+    const size_t D = large_elements / 2;
+    return list(nt::dmat(D, 0), nt::dmat(1, 0), nt::dmat(2, 2), nt::make(mxDOUBLE_CLASS, {2, D}),
+                nt::dmat(1, 0), nt::dscalar(0.1));
+}
+
+const LargeResult large_results[] = {
+    {"projection_tree_eval", 1, tree_of_one_leaf},
+    {"squash_interp", 1, squash_input},
+    {"logistic_objective", 2, logistic_no_samples},
+    {"perceptron_objective", 3, network_no_samples},
+    {"perceptron_train", 3, network_no_samples},
+};
+
+// A result that the process cannot hold is the module's nanomex:outOfMemory
+// whatever the host would do on failing to create it: return NULL, or
+// raise its own error by a long jump or by its own exception (as MATLAB and
+// Octave do). The module asks for the memory before the host is asked, so
+// the host's error never comes; nothing is left alive and no argument
+// changes. With room for the result the same calls get through.
+void results_larger_than_the_process_may_have(bool raising, bool throws)
+{
+#if NANOMEX_MODULES_SHARE_RUNTIME
+    RaisingHost host(throws);
+    if (!raising) nh_set_creation_raises(0);
+    int tried = 0;
+    for (const LargeResult& c : large_results) {
+        if (!nt::available(c.module)) continue;
+        ++tried;
+        std::vector<nt::Array> args = c.args(), before;
+        std::vector<const mxArray*> prhs;
+        for (const nt::Array& a : args) {
+            before.push_back(a.clone());
+            prhs.push_back(a.get());
+        }
+        const long alive = nh_arrays_alive();
+        nt::Result r;
+        {
+            MemoryLimit limit(large_result / 2);
+            r = nt::Module(c.module).callv(c.nlhs, prhs);
+        }
+        EXPECT_EQ(r.id, "nanomex:outOfMemory") << c.module << ": " << r.message;
+        for (const nt::Array& out : r.out) EXPECT_FALSE(bool(out)) << c.module << ": a result slot is filled";
+        r.out.clear();
+        EXPECT_EQ(nh_arrays_alive(), alive) << c.module;
+        for (size_t i = 0; i < args.size(); ++i)
+            EXPECT_TRUE(args[i].sameAs(before[i])) << c.module << " argument " << i + 1;
+        {
+            MemoryLimit limit(4 * large_result);
+            r = nt::Module(c.module).callv(c.nlhs, prhs);
+        }
+        EXPECT_TRUE(r.ok) << c.module << ": " << r.id << " " << r.message;
+    }
+    EXPECT_GE(tried, 1) << "no module of this build creates results";
+#else
+    (void)raising;
+    (void)throws;
+    GTEST_SKIP() << "the modules' allocations cannot be reached in this build";
+#endif
+}
+
+TEST(HostBehaviours, ResultLargerThanTheProcessMayHaveHostReturningNull)
+{
+    results_larger_than_the_process_may_have(false, false);
+}
+
+TEST(HostBehaviours, ResultLargerThanTheProcessMayHaveHostRaisingByLongJump)
+{
+    results_larger_than_the_process_may_have(true, false);
+}
+
+TEST(HostBehaviours, ResultLargerThanTheProcessMayHaveHostRaisingItsOwnException)
+{
+#if defined(_WIN32) && !defined(_WIN64)
+    GTEST_SKIP() << "the stand-in host cannot throw through 32-bit MinGW frames";
+#else
+    results_larger_than_the_process_may_have(true, true);
+#endif
 }
 
 TEST(HostBehaviours, ModuleErrorsThroughAJumpingHost) { module_errors(false); }
