@@ -7,12 +7,21 @@
 // twice, once for the baseline and once for AVX2 (never FMA: with
 // -ffp-contract=off every path performs the same roundings and gives the same
 // bits), and defines the entry that picks the AVX2 copy when the processor
-// has AVX2. Dispatch is a plain test, not an ifunc resolver, which the
+// has AVX2 and the operating system saves the 256-bit registers. Dispatch is
+// a plain test, made afresh on every call, not an ifunc resolver, which the
 // Windows builds cannot use.
 //
 // Building with NANOMEX_NO_AVX2 defined (CMake: -DNANOMEX_AVX2_PATHS=OFF)
 // leaves the AVX2 copies out, so that the baseline paths, which older hosts
 // run, can be tested on a machine with AVX2.
+//
+// Building with NANOMEX_TEST_HOOKS defined (the stand-in host's modules,
+// which only the tests and benchmarks load; never a shipping build) lets a
+// test stand in for the processor: when the environment variable
+// NANOMEX_TEST_CPUID holds "max_leaf leaf1_ecx leaf7_ebx xcr0" (numbers as
+// strtoull reads them with base 0, so 0x... for hexadecimal), that answer is
+// used instead of the processor's, and every decision is printed with
+// mexPrintf as "nanomex dispatch: avx2" or "nanomex dispatch: baseline".
 #ifndef NANOMEX_SIMD_H
 #define NANOMEX_SIMD_H
 
@@ -26,15 +35,92 @@
 #  define NANOMEX_HAVE_AVX2_PATH 0
 #endif
 
-// Whether the AVX2 copies are built and the processor runs them.
+#if defined(__x86_64__) || defined(__i386__)
+#  include <cpuid.h>
+#endif
+
+// The test hook's variable; its name is in no shipping module file.
+#define NANOMEX_TEST_CPUID_VARIABLE "NANOMEX_TEST_CPUID"
+#if defined(NANOMEX_TEST_HOOKS)
+#  include <cstdlib>
+#  include "mex.h"
+#endif
+
+namespace simd {
+
+// What the processor and the operating system tell about the wide registers.
+struct cpu_answer {
+    unsigned max_leaf;          // CPUID leaf 0, EAX: the highest basic leaf
+    unsigned leaf1_ecx;         // CPUID leaf 1, ECX: AVX (bit 28), OSXSAVE (bit 27)
+    unsigned leaf7_ebx;         // CPUID leaf 7 subleaf 0, EBX: AVX2 (bit 5)
+    unsigned long long xcr0;    // XGETBV(0) where OSXSAVE is set, else 0: the
+                                // register states the system saves, XMM (bit 1), YMM (bit 2)
+};
+
+// Whether AVX2 code may run: leaf 7 exists and has AVX2, leaf 1 has AVX, and
+// the operating system has turned XSAVE on (OSXSAVE) and saves both the XMM
+// and the YMM state (otherwise the upper halves of the registers are lost
+// at a context switch, or the instructions fault). A processor with AVX but
+// not AVX2 (Sandy Bridge, Ivy Bridge) takes the baseline.
+inline bool avx2_usable(const cpu_answer& a)
+{
+    const unsigned avx = 1u << 28, osxsave = 1u << 27, avx2 = 1u << 5;
+    const unsigned long long xmm_ymm = 0x6;
+    return a.max_leaf >= 7 && (a.leaf7_ebx & avx2) != 0 && (a.leaf1_ecx & avx) != 0 &&
+           (a.leaf1_ecx & osxsave) != 0 && (a.xcr0 & xmm_ymm) == xmm_ymm;
+}
+
+// This processor's answer (all zero off x86). XGETBV is executed only where
+// OSXSAVE says the system enabled it: elsewhere it faults.
+inline cpu_answer cpu_query()
+{
+    cpu_answer a = {0, 0, 0, 0};
+#if defined(NANOMEX_TEST_HOOKS)
+    if (const char* fake = std::getenv(NANOMEX_TEST_CPUID_VARIABLE)) {
+        char* end = nullptr;
+        a.max_leaf = static_cast<unsigned>(std::strtoull(fake, &end, 0));
+        a.leaf1_ecx = static_cast<unsigned>(std::strtoull(end, &end, 0));
+        a.leaf7_ebx = static_cast<unsigned>(std::strtoull(end, &end, 0));
+        a.xcr0 = std::strtoull(end, &end, 0);
+        return a;
+    }
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    a.max_leaf = __get_cpuid_max(0, nullptr);   // 0 also where there is no CPUID (old i386)
+    if (a.max_leaf >= 1) {
+        __cpuid(1, eax, ebx, ecx, edx);
+        a.leaf1_ecx = ecx;
+    }
+    if (a.max_leaf >= 7) {
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        a.leaf7_ebx = ebx;
+    }
+    if (a.leaf1_ecx & (1u << 27)) {
+        unsigned lo = 0, hi = 0;
+        __asm__ __volatile__(".byte 0x0f, 0x01, 0xd0" : "=a"(lo), "=d"(hi) : "c"(0));   // xgetbv
+        a.xcr0 = (static_cast<unsigned long long>(hi) << 32) | lo;
+    }
+#endif
+    return a;
+}
+
+} // namespace simd
+
+// The one dispatch decision: whether the AVX2 copies are built and this
+// processor and system run them. Asked afresh on every call (nothing is kept).
 inline bool cpu_has_avx2()
 {
 #if NANOMEX_HAVE_AVX2_PATH
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    const bool use = simd::avx2_usable(simd::cpu_query());
 #else
-    return false;
+    const bool use = false;
 #endif
+#if defined(NANOMEX_TEST_HOOKS)
+    if (std::getenv(NANOMEX_TEST_CPUID_VARIABLE))
+        mexPrintf("nanomex dispatch: %s\n", use ? "avx2" : "baseline");
+#endif
+    return use;
 }
 
 // NANOMEX_DISPATCH(name, kernel, (parameters), (arguments)) defines
@@ -53,9 +139,15 @@ inline bool cpu_has_avx2()
               name##_base args;                                               \
       }
 #else
+// (The decision is false here; it is still asked, so that a test build
+// notes it as every other does.)
 #  define NANOMEX_DISPATCH(name, kernel, params, args)                        \
       __attribute__((noinline)) inline void name##_base params { kernel args; } \
-      inline void name params { name##_base args; }
+      inline void name params                                                 \
+      {                                                                       \
+          cpu_has_avx2();                                                     \
+          name##_base args;                                                   \
+      }
 #endif
 
 namespace simd {

@@ -14,6 +14,7 @@
 
 #if defined(__linux__)
 #  include <sys/mman.h>
+#  include <unistd.h>
 #endif
 
 struct nanohost_array {
@@ -38,6 +39,11 @@ size_t g_byte_limit = 0;   // 0: none
 bool g_creation_raises = false;
 bool g_dirty_bools = false;
 nh_error_raiser g_raiser = nullptr;
+size_t g_tile_from = 0;   // 0: arrays are never tiled
+#if defined(__linux__) && defined(MFD_CLOEXEC)
+size_t g_tile_segment = 0;
+size_t g_tile_bytes = 0;
+#endif
 
 size_t element_size(mxClassID cls)
 {
@@ -82,6 +88,38 @@ bool set_dims(mxArray* a, size_t nd)
     return true;
 }
 
+// The elements of a tiled array (nh_tile_arrays_from): the range is
+// reserved whole, then each tile's stretch of it mapped onto its segment's
+// tile of one memory file, with the page tables filled at once (every
+// element will be touched). NULL when that cannot be had.
+void* map_tiled(size_t bytes)
+{
+#if defined(__linux__) && defined(MFD_CLOEXEC)
+    const size_t segment = g_tile_segment, tile = g_tile_bytes;
+    const int fd = memfd_create("nanohost-tiled", MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const size_t segments = bytes / segment + (bytes % segment != 0);
+    char* base = nullptr;
+    if (ftruncate(fd, static_cast<off_t>(segments * tile)) == 0) {
+        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        base = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
+    for (size_t off = 0; base && off < bytes; off += tile) {
+        const size_t len = bytes - off < tile ? bytes - off : tile;
+        if (mmap(base + off, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd,
+                 static_cast<off_t>(off / segment * tile)) == MAP_FAILED) {
+            munmap(base, bytes);
+            base = nullptr;
+        }
+    }
+    close(fd);
+    return base;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
 void release(mxArray* a)
 {
     std::free(a->dims);
@@ -112,11 +150,17 @@ mxArray* make(mxClassID cls, size_t ndim, const size_t* dims, mxComplexity c, bo
             release(a);
             return nullptr;
         }
-        a->re = std::calloc(count, a->elsize);
-        if (a->complex) a->im = std::calloc(count, a->elsize);
-        if (!a->re || (a->complex && !a->im)) {
-            std::free(a->re); std::free(a->im); release(a);
-            return nullptr;
+        if (g_tile_from && !sparse && !a->complex && count * a->elsize >= g_tile_from) {
+            a->re = map_tiled(count * a->elsize);
+            if (!a->re) { release(a); return nullptr; }
+            a->mapped = count * a->elsize;
+        } else {
+            a->re = std::calloc(count, a->elsize);
+            if (a->complex) a->im = std::calloc(count, a->elsize);
+            if (!a->re || (a->complex && !a->im)) {
+                std::free(a->re); std::free(a->im); release(a);
+                return nullptr;
+            }
         }
     }
     ++g_alive;
@@ -178,6 +222,21 @@ mxArray* nh_create_array(mxClassID cls, size_t ndim, const size_t* dims, mxCompl
 
 void nh_fail_array_creation_at(long n) { g_fail_countdown = n; }
 void nh_limit_array_bytes(size_t bytes) { g_byte_limit = bytes; }
+
+int nh_tile_arrays_from(size_t bytes, size_t segment, size_t tile)
+{
+#if defined(__linux__) && defined(MFD_CLOEXEC)
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    if (bytes && (tile == 0 || tile % page != 0 || segment % tile != 0)) return 0;
+    g_tile_from = bytes;
+    g_tile_segment = segment;
+    g_tile_bytes = tile;
+    return 1;
+#else
+    (void)segment; (void)tile;
+    return bytes == 0;
+#endif
+}
 long nh_arrays_alive(void) { return g_alive; }
 
 mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID cls, mxComplexity c)

@@ -42,6 +42,18 @@ NANOHOST_MX_API mxArray* nh_create_array(mxClassID cls, size_t ndim, const size_
  * memory, so arrays of more than 2^31 elements can be tested on small
  * machines. Its elements start at zero. */
 NANOHOST_MX_API mxArray* nh_create_mapped(mxClassID cls, size_t ndim, const size_t* dims);
+/* From now on, numeric arrays (real, full) whose elements take `bytes` bytes
+ * or more, whoever creates them (a test, or a module its results), are
+ * tiled: their bytes are cut into segments of `segment` bytes, and within a
+ * segment one tile of `tile` bytes recurs (tile a multiple of the page size,
+ * segment a multiple of tile), so that an element written shows at the same
+ * place in every tile of its segment. Every element can be read and written,
+ * yet an array takes only segments * tile bytes of memory: a module can work
+ * through arrays of more than 2^31 elements on a small machine, and a test
+ * can still tell which segments were written, and with what. Elements start
+ * at zero. bytes = 0 switches this off. Returns 0 (and changes nothing)
+ * where tiling cannot be had (Linux only) or the sizes do not fit. */
+NANOHOST_MX_API int nh_tile_arrays_from(size_t bytes, size_t segment, size_t tile);
 /* Fail the n-th array creation from now on (1 = the next); 0 switches off.
  * A failed creation returns NULL (the modules report nanomex:outOfMemory),
  * or raises the host's error when creation failures raise. */

@@ -19,38 +19,9 @@
 
 namespace {
 
-// Arguments, results and the call's outcome, for comparing two calls.
-struct Outcome {
-    nt::Result result;
-    std::vector<nt::Array> args;
-};
-
-Outcome call(const calls::Call& c)
-{
-    Outcome o;
-    o.args = nt::fresh(c);
-    std::vector<const mxArray*> prhs;
-    for (const nt::Array& a : o.args) prhs.push_back(a.get());
-    o.result = nt::Module(c.module).callv(c.nlhs, prhs);
-    return o;
-}
-
-void expect_same(const Outcome& a, const Outcome& b, const char* module)
-{
-    ASSERT_EQ(a.result.ok, b.result.ok) << module << ": " << b.result.id << " "
-                                        << b.result.message;
-    EXPECT_EQ(a.result.console, b.result.console) << module;
-    ASSERT_EQ(a.result.out.size(), b.result.out.size()) << module;
-    for (size_t i = 0; i < a.result.out.size(); ++i) {
-        ASSERT_EQ(bool(a.result.out[i]), bool(b.result.out[i])) << module << " result " << i + 1;
-        if (a.result.out[i]) {
-            EXPECT_TRUE(a.result.out[i].sameAs(b.result.out[i])) << module << " result " << i + 1;
-        }
-    }
-    for (size_t i = 0; i < a.args.size(); ++i) {
-        EXPECT_TRUE(a.args[i].sameAs(b.args[i])) << module << " argument " << i + 1;
-    }
-}
+using nt::call;
+using nt::expect_same;
+using nt::Outcome;
 
 // Switches a host behaviour on for one scope.
 struct DirtyBools {

@@ -1,11 +1,14 @@
 // Offsets beyond 2^31 elements: outputs whose elements lie in a sparse
-// mapping of the stand-in host, so that only the pages written use memory.
+// mapping of the stand-in host, so that only the pages written use memory,
+// or in a tiled one, where every element can be written.
 // A 32-bit product of a column number and the row count would wrap here.
 #include "harness.h"
+#include "tanh_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -54,6 +57,53 @@ TEST(PatchGatherColumn, OutputOfMoreThan2To31Elements)
     const double* p = out.pr();
     for (size_t y : {size_t(0), size_t(31), size_t(32), size_t(63)})
         EXPECT_EQ(p[y * M], v[2 * H + y]) << "position " << y;
+}
+
+// Arrays of `from` bytes or more are tiled while one of these lives.
+struct Tiling {
+    const bool on;
+    Tiling(size_t from, size_t segment, size_t tile)
+        : on(nh_tile_arrays_from(from, segment, tile) != 0)
+    {
+    }
+    ~Tiling() { nh_tile_arrays_from(0, 0, 0); }
+};
+
+TEST(SquashInterp, ArrayOfMoreThan2To31Elements)
+{
+    if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+    // 65536 x 65536: 2^32 elements, which a 32-bit product of the extents
+    // makes 0, signed or not. x and the result are tiled: 16 segments of
+    // 2^28 elements, each one tile of 2^18 elements over and over, so that
+    // every element is read and written and each array takes 32 MiB. Each
+    // segment's tile of x has values of its own (both clamps and steps
+    // between entries), so that the result's tile of a segment shows whether
+    // that segment was computed, and from its own elements.
+    const size_t M = 65536, N = 65536, segment = size_t(1) << 28, tile = size_t(1) << 18;
+    const Tiling tiling(size_t(1) << 31, segment * sizeof(double), tile * sizeof(double));
+    if (!tiling.on) GTEST_SKIP() << "no tiled arrays here";
+    nt::Array x(mxCreateDoubleMatrix(M, N, mxREAL));
+    if (!x) GTEST_SKIP() << "no tiled mapping of 32 GiB here";
+    double* px = x.pr();
+    for (size_t g = 0; g < M * N / segment; ++g)
+        for (size_t s = 0; s < tile; ++s)
+            px[g * segment + s] = -10.5 + double((g * 613 + s) % 2101) * 0.01;
+    nt::Result r = nt::Module("squash_interp").call(1, {x});
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(r.out[0].dims(), (std::vector<size_t>{M, N}));
+    nanoMat<double> table(tanh_table::module_entries, 1);
+    fill_tanh_table(table, tanh_table::module_step);
+    const double* py = r.out[0].pr();
+    for (size_t g = 0; g < M * N / segment; ++g) {
+        size_t wrong = 0;
+        for (size_t s = 0; s < tile; ++s) {
+            const size_t e = g * segment + s;
+            const double want = tanh_lookup(px[e], table.data, tanh_table::module_scale,
+                                            tanh_table::module_top);
+            wrong += std::memcmp(&want, &py[e], sizeof want) != 0;
+        }
+        EXPECT_EQ(wrong, 0u) << "elements " << g * segment << " to " << (g + 1) * segment - 1;
+    }
 }
 
 TEST(SquashInterp, ArraysWith2To31RowsOrColumnsAreRefused)

@@ -184,6 +184,35 @@ TEST(PerceptronTrain, SameBitsAsTheStepByStepPass)
     }
 }
 
+TEST(PerceptronTrain, FTakesThePenaltiesInStorageOrder)
+{
+    // f meets W1's penalties four at a time where H >= 4. With W2 zero and
+    // the sample's weight zero, f is still 0 when W1's first four come: one
+    // of about 1.44 and three of under half a unit in its last place. In
+    // storage order the three small ones are lost one at a time; taken in an
+    // order that puts them first, together they move f by one unit, and the
+    // rest of the penalties (about 1e-3) keep f between 1 and 2, where that
+    // unit stays. H = 4 and 8: whole vectors; 5, 7 and 13: a scalar tail too.
+    const double small = 8.2e-7;   // penalty 6.7e-17, 0.3 units of 1.44's last place
+    unsigned seed = 91;
+    for (int H : {4, 5, 7, 8, 13}) {
+        Net n = random_net(3, H, 3, 1, seed++);
+        std::fill(n.W2.begin(), n.W2.end(), 0.0);
+        n.w[0] = 0.0;
+        n.W1[0] = 120.0;
+        n.W1[1] = n.W1[2] = n.W1[3] = small;
+        const Out want = reference(n);
+        ASSERT_TRUE(want.f < -1.0 && want.f > -2.0) << want.f;
+        Call call(n);
+        nt::Result r = call.run();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_TRUE(same_bits(r.out[0], {want.f}))
+            << "H = " << H << ": " << r.out[0][0] << " vs " << want.f << " (difference "
+            << r.out[0][0] - want.f << ")";
+        EXPECT_TRUE(same_bits(call.W1, want.W1)) << "H = " << H;
+    }
+}
+
 TEST(PerceptronTrain, EachSampleSeesTheUpdateBeforeIt)
 {
     // Two samples in one call train the weights exactly as two calls of one sample.
