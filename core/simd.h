@@ -8,8 +8,8 @@
 // -ffp-contract=off every path performs the same roundings and gives the same
 // bits), and defines the entry that picks the AVX2 copy when the processor
 // has AVX2 and the operating system saves the 256-bit registers. Dispatch is
-// a plain test, made afresh on every call, not an ifunc resolver, which the
-// Windows builds cannot use.
+// a plain test of that answer (read from the processor once per process),
+// not an ifunc resolver, which the Windows builds cannot use.
 //
 // Building with NANOMEX_NO_AVX2 defined (CMake: -DNANOMEX_AVX2_PATHS=OFF)
 // leaves the AVX2 copies out, so that the baseline paths, which older hosts
@@ -70,21 +70,11 @@ inline bool avx2_usable(const cpu_answer& a)
            (a.leaf1_ecx & osxsave) != 0 && (a.xcr0 & xmm_ymm) == xmm_ymm;
 }
 
-// This processor's answer (all zero off x86). XGETBV is executed only where
-// OSXSAVE says the system enabled it: elsewhere it faults.
-inline cpu_answer cpu_query()
+// This processor's answer, read afresh (all zero off x86). XGETBV is
+// executed only where OSXSAVE says the system enabled it: elsewhere it faults.
+inline cpu_answer processor_query()
 {
     cpu_answer a = {0, 0, 0, 0};
-#if defined(NANOMEX_TEST_HOOKS)
-    if (const char* fake = std::getenv(NANOMEX_TEST_CPUID_VARIABLE)) {
-        char* end = nullptr;
-        a.max_leaf = static_cast<unsigned>(std::strtoull(fake, &end, 0));
-        a.leaf1_ecx = static_cast<unsigned>(std::strtoull(end, &end, 0));
-        a.leaf7_ebx = static_cast<unsigned>(std::strtoull(end, &end, 0));
-        a.xcr0 = std::strtoull(end, &end, 0);
-        return a;
-    }
-#endif
 #if defined(__x86_64__) || defined(__i386__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     a.max_leaf = __get_cpuid_max(0, nullptr);   // 0 also where there is no CPUID (old i386)
@@ -105,10 +95,35 @@ inline cpu_answer cpu_query()
     return a;
 }
 
+// The answer the dispatch uses: the test hook's when it is set, else this
+// processor's. The processor's is read once per process and kept as a
+// constant: on a virtual machine every CPUID traps to the hypervisor (about
+// 6 us each on the development machine, three per answer), which a module
+// that dispatches per block of work would pay thousands of times in one
+// call, and the answer cannot change while the process runs. It is a fact
+// of the machine, as the compiler runtime's own processor model is; nothing
+// of any call is kept.
+inline cpu_answer cpu_query()
+{
+#if defined(NANOMEX_TEST_HOOKS)
+    if (const char* fake = std::getenv(NANOMEX_TEST_CPUID_VARIABLE)) {
+        cpu_answer a = {0, 0, 0, 0};
+        char* end = nullptr;
+        a.max_leaf = static_cast<unsigned>(std::strtoull(fake, &end, 0));
+        a.leaf1_ecx = static_cast<unsigned>(std::strtoull(end, &end, 0));
+        a.leaf7_ebx = static_cast<unsigned>(std::strtoull(end, &end, 0));
+        a.xcr0 = std::strtoull(end, &end, 0);
+        return a;
+    }
+#endif
+    static const cpu_answer processor = processor_query();
+    return processor;
+}
+
 } // namespace simd
 
 // The one dispatch decision: whether the AVX2 copies are built and this
-// processor and system run them. Asked afresh on every call (nothing is kept).
+// processor and system run them.
 inline bool cpu_has_avx2()
 {
 #if NANOMEX_HAVE_AVX2_PATH

@@ -19,6 +19,12 @@ bool failed();
 // Fail every operator new or new[] of more than `bytes` (a process that
 // cannot be granted more at once); 0 lifts the limit.
 void limit_bytes(std::size_t bytes);
+// Serve one operator new of `bytes` or more at a time from address space
+// alone (a mapping that reserves no memory), for a request that asks for
+// room and gives it back untouched, as a module does before it has the
+// host create a result too large for this machine's memory; 0 turns it
+// off. Linux only: returns whether it is on.
+bool reserve_from(std::size_t bytes);
 
 } // namespace alloc_hooks
 

@@ -57,13 +57,13 @@ TEST(Dispatch, ThisProcessorsAnswer)
     // The compiler's runtime reads the same registers its own way (and
     // checks the system's support for AVX and AVX2 too).
     __builtin_cpu_init();
-    const simd::cpu_answer a = simd::cpu_query();
+    const simd::cpu_answer a = simd::processor_query();
     const bool wide = (a.leaf1_ecx & OSXSAVE) && (a.xcr0 & (XMM | YMM)) == (XMM | YMM);
     EXPECT_EQ(wide && (a.leaf1_ecx & AVX), __builtin_cpu_supports("avx") != 0);
     EXPECT_EQ(simd::avx2_usable(a), __builtin_cpu_supports("avx2") != 0);
     EXPECT_EQ(cpu_has_avx2(), NANOMEX_HAVE_AVX2_PATH && __builtin_cpu_supports("avx2") != 0);
 #else
-    EXPECT_FALSE(simd::avx2_usable(simd::cpu_query()));
+    EXPECT_FALSE(simd::avx2_usable(simd::processor_query()));
     EXPECT_FALSE(cpu_has_avx2());
 #endif
 }

@@ -3,6 +3,7 @@
 // or in a tiled one, where every element can be written.
 // A 32-bit product of a column number and the row count would wrap here.
 #include "harness.h"
+#include "alloc_hooks.h"
 #include "tanh_table.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +60,20 @@ TEST(PatchGatherColumn, OutputOfMoreThan2To31Elements)
         EXPECT_EQ(p[y * M], v[2 * H + y]) << "position " << y;
 }
 
-// Arrays of `from` bytes or more are tiled while one of these lives.
+// Arrays of `from` bytes or more are tiled while one of these lives, and
+// the room a module asks for before it has such a result created is granted
+// from address space alone.
 struct Tiling {
     const bool on;
     Tiling(size_t from, size_t segment, size_t tile)
-        : on(nh_tile_arrays_from(from, segment, tile) != 0)
+        : on(nh_tile_arrays_from(from, segment, tile) != 0 && alloc_hooks::reserve_from(from))
     {
     }
-    ~Tiling() { nh_tile_arrays_from(0, 0, 0); }
+    ~Tiling()
+    {
+        nh_tile_arrays_from(0, 0, 0);
+        alloc_hooks::reserve_from(0);
+    }
 };
 
 TEST(SquashInterp, ArrayOfMoreThan2To31Elements)
