@@ -25,6 +25,7 @@
 #ifndef NANOMEX_SIMD_H
 #define NANOMEX_SIMD_H
 
+#include <atomic>
 #include <cstddef>
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(NANOMEX_NO_AVX2)
@@ -95,14 +96,8 @@ inline cpu_answer processor_query()
     return a;
 }
 
-// The answer the dispatch uses: the test hook's when it is set, else this
-// processor's. The processor's is read once per process and kept as a
-// constant: on a virtual machine every CPUID traps to the hypervisor (about
-// 6 us each on the development machine, three per answer), which a module
-// that dispatches per block of work would pay thousands of times in one
-// call, and the answer cannot change while the process runs. It is a fact
-// of the machine, as the compiler runtime's own processor model is; nothing
-// of any call is kept.
+// The answer the dispatch sees: the test hook's when it is set, else this
+// processor's.
 inline cpu_answer cpu_query()
 {
 #if defined(NANOMEX_TEST_HOOKS)
@@ -116,8 +111,28 @@ inline cpu_answer cpu_query()
         return a;
     }
 #endif
-    static const cpu_answer processor = processor_query();
-    return processor;
+    return processor_query();
+}
+
+// Whether this processor and system run AVX2 code, read once per process
+// and kept: on a virtual machine every CPUID traps to the hypervisor (about
+// 6 us each on the development machine, three per answer), which a module
+// that dispatches per block of work would pay thousands of times in one
+// call, and the answer cannot change while the process runs. It is a fact
+// of the machine, as the compiler runtime's own processor model is; nothing
+// of any call is kept. A constant-initialised atomic rather than a static
+// initialised on first use, whose guard would tie the modules to the C
+// library's threading symbols; two threads that both find it unknown store
+// the same answer.
+inline bool processor_runs_avx2()
+{
+    static std::atomic<int> known(-1);   // -1: not read yet
+    int v = known.load(std::memory_order_relaxed);
+    if (v < 0) {
+        v = avx2_usable(processor_query()) ? 1 : 0;
+        known.store(v, std::memory_order_relaxed);
+    }
+    return v == 1;
 }
 
 } // namespace simd
@@ -127,7 +142,12 @@ inline cpu_answer cpu_query()
 inline bool cpu_has_avx2()
 {
 #if NANOMEX_HAVE_AVX2_PATH
-    const bool use = simd::avx2_usable(simd::cpu_query());
+#  if defined(NANOMEX_TEST_HOOKS)
+    const bool use = std::getenv(NANOMEX_TEST_CPUID_VARIABLE) ? simd::avx2_usable(simd::cpu_query())
+                                                              : simd::processor_runs_avx2();
+#  else
+    const bool use = simd::processor_runs_avx2();
+#  endif
 #else
     const bool use = false;
 #endif
