@@ -16,7 +16,7 @@
 //                   one row, so rows cannot share the loads);
 //   exp, log        the C library's, per call (the objectives take one per
 //                   score and per hidden unit, and one log per sample).
-#include "dense_kernels.h"
+#include "dense_packed.h"
 #include "timing.h"
 
 #include <cmath>
@@ -49,7 +49,7 @@ NANOMEX_DISPATCH(register_peak, register_peak_kernel, (long steps, double* out),
 __attribute__((always_inline)) inline void tile_kernel(const double* Ap, const double* B, double* C,
                                                        long n)
 {
-    dense::tile_packed<2, 6>(Ap, 8, B, 6, 1, C, 8, n);
+    dense::tile<8, 6>(dense::PackedColumns<8>{Ap}, 8, B, 6, 1, C, 8, n);
 }
 NANOMEX_DISPATCH(tile8x6, tile_kernel, (const double* Ap, const double* B, double* C, long n),
                  (Ap, B, C, n))

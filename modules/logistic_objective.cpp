@@ -15,7 +15,7 @@
 // subtraction, as in the sample-by-sample loops. Every element's sum runs
 // over m or t in increasing order, so results do not depend on the block
 // sizes or on the code path.
-#include "dense_kernels.h"
+#include "dense_panel.h"
 #include "gateway.h"
 #include "softmax.h"
 
@@ -137,9 +137,9 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         const std::ptrdiff_t ns = static_cast<std::ptrdiff_t>(Kp) * nb;
         for (std::ptrdiff_t e = 0; e < ns; ++e) P.Sc[e] = 0.0;
         if (K > 8 && K <= 12)
-            dense::product_acc_12(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
+            dense::product_panel_12(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
         else
-            dense::product_acc(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
+            dense::product_panel(K, nb, D, P.W, Xb, 1, D, P.Sc, Kp);
 
         for (int i = 0; i < nb; ++i) {
             const int t = t0 + i;

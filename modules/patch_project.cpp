@@ -14,7 +14,7 @@
 // Scratch: the centred patches of one block (L doubles per position, at most
 // 32 positions, never more than there are) and at most 3 padded basis
 // columns (K rounded up to 4 each); independent of the image size.
-#include "dense_kernels.h"
+#include "dense_panel.h"
 #include "gateway.h"
 #include "patch_geometry.h"
 
@@ -32,7 +32,7 @@ __attribute__((always_inline)) inline void project_kernel(double* cols, std::ptr
                                                           std::ptrdiff_t L, std::ptrdiff_t Nb,
                                                           std::ptrdiff_t np)
 {
-    dense::product_acc(K, np, Nb, basis, d, 1, L, cols, Mc);
+    dense::product_panel(K, np, Nb, basis, d, 1, L, cols, Mc);
 }
 
 NANOMEX_DISPATCH(project_block, project_kernel,

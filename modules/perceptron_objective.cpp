@@ -18,7 +18,9 @@
 // the code path. The hidden gradient leaves out a sample's terms for six
 // inputs that are all +-0 (images on a blank background) when they add only
 // +-0 to sums that start at the host's +0.0, which changes no bit.
-#include "dense_kernels.h"
+#include "dense_packed.h"
+#include "dense_panel.h"
+#include "dense_update.h"
 #include "gateway.h"
 #include "network.h"
 #include "softmax.h"
@@ -93,8 +95,8 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
             // Packed in the first block when every stretch is kept, else in every block.
             double* Ws = P.whole ? P.W1s + m0 * H8 : P.W1s;
             if (!P.whole || t0 == 0)
-                dense::pack_rows<2>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, Ws, 8 * nm);
-            dense::product_packed<2>(H, nb, nm, Ws, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
+                dense::pack_rows<8>(P.W1 + static_cast<std::ptrdiff_t>(m0) * H, H, H, nm, Ws, 8 * nm);
+            dense::product_packed<8>(H, nb, nm, Ws, 8 * nm, Xb + m0, 1, D, P.A, Hp, nullptr);
         }
 
         // Activations and slopes: the exponentials one by one, the rest a
@@ -114,7 +116,7 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
 
         // Scores of the block: Sc(k,i) = sum_j h(j,i)*W2(k,j).
         zero(P.Sc, static_cast<std::ptrdiff_t>(Kp) * nb);
-        dense::product_acc(K, nb, H, P.W2, P.A, 1, Hp, P.Sc, Kp);
+        dense::product_panel(K, nb, H, P.W2, P.A, 1, Hp, P.Sc, Kp);
 
         for (int i = 0; i < nb; ++i) {
             const int t = t0 + i;
@@ -144,7 +146,7 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         // elsewhere the product is +-0 then, and adding +-0 leaves every
         // element of dW1 as it is, so this changes no other bit.
         zero(P.Bk, na);
-        dense::product_acc(H, nb, K, P.W2T, P.Dl, 1, K, P.Bk, Hp);
+        dense::product_panel(H, nb, K, P.W2T, P.Dl, 1, K, P.Bk, Hp);
         const bool look = off == 0;
         const v4d zv = NANOMEX_SPLAT4(0.0);
         for (int i = 0; i < nb; ++i) {
@@ -174,7 +176,7 @@ __attribute__((always_inline)) inline void objective_kernel(Problem& P)
         // into the host's zeros: samples whose six inputs are all 0 and whose G
         // is finite add nothing and are left out (dense::Sparse).
         dense::Sparse zeros{P.at, P.Gbad};
-        dense::product_packed<2>(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf, look ? &zeros : nullptr);
+        dense::product_packed<8>(H, D, nb, P.G, gsG, Xb, D, 1, P.dW1, H, P.bbuf, look ? &zeros : nullptr);
         if (look)
             off = zeros.kept * 10 > zeros.looked * 9 ? blocks_off : 0;   // fewer than 1 in 10 left out
         else

@@ -17,7 +17,7 @@
 // in storage order), the decay and the update; the sweep over W1 also forms
 // the next sample's hidden pre-activations from the updated weights. Every
 // element sees exactly the operations of the step-by-step description.
-#include "dense_kernels.h"
+#include "dense_update.h"
 #include "gateway.h"
 #include "network.h"
 #include "softmax.h"
