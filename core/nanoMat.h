@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdio>
 
+constexpr long long nanomex_max_extent = 2147483647LL;
+
 #ifndef NANOMEX_CHECKED_ACCESS
 #  define NANOMEX_CHECKED_ACCESS 0
 #endif

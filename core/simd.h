@@ -234,4 +234,28 @@ inline double* aligned(double* p)
         for (int e4_ = 0; e4_ < n4_; ++e4_) p4_[e4_] = t4_[e4_];              \
     } while (0)
 
+// The 4 x 4 block whose rows are the vectors a, b, c and d, transposed in
+// place: afterwards a holds element 0 of each of the four rows, in row order,
+// b element 1, c element 2 and d element 3. Only moves, no arithmetic, so
+// it changes no bits; the AVX2 copies compile it to two unpacks and a lane
+// permute per output pair, the baseline to moves of 128-bit halves.
+#if defined(__clang__)
+#  define NANOMEX_SHUFFLE4(a, b, i, j, k, l) __builtin_shufflevector((a), (b), i, j, k, l)
+#else
+#  define NANOMEX_SHUFFLE4(a, b, i, j, k, l) __builtin_shuffle((a), (b), ::simd::v4l{i, j, k, l})
+#endif
+namespace simd {
+__attribute__((always_inline)) inline void transpose4(v4d& a, v4d& b, v4d& c, v4d& d)
+{
+    const v4d ab_even = NANOMEX_SHUFFLE4(a, b, 0, 4, 2, 6);   // a0 b0 a2 b2
+    const v4d ab_odd = NANOMEX_SHUFFLE4(a, b, 1, 5, 3, 7);    // a1 b1 a3 b3
+    const v4d cd_even = NANOMEX_SHUFFLE4(c, d, 0, 4, 2, 6);
+    const v4d cd_odd = NANOMEX_SHUFFLE4(c, d, 1, 5, 3, 7);
+    a = NANOMEX_SHUFFLE4(ab_even, cd_even, 0, 1, 4, 5);       // a0 b0 c0 d0
+    b = NANOMEX_SHUFFLE4(ab_odd, cd_odd, 0, 1, 4, 5);         // a1 b1 c1 d1
+    c = NANOMEX_SHUFFLE4(ab_even, cd_even, 2, 3, 6, 7);       // a2 b2 c2 d2
+    d = NANOMEX_SHUFFLE4(ab_odd, cd_odd, 2, 3, 6, 7);         // a3 b3 c3 d3
+}
+} // namespace simd
+
 #endif

@@ -12,30 +12,41 @@
 // (0.0 standing for "not yet"), so nodes on one path that share a direction
 // compute it once.
 //
-// The tree's reachable structure is checked before anything is created, so
-// the descent itself never leaves the arrays and always ends at a leaf.
-//
-// Eight samples descend side by side, each lane taking the next sample when
-// its own reaches a leaf: a projection is a serial chain of additions, but
-// the chains of different samples are independent and overlap. The working
-// storage follows the reachable tree and D, never the number of directions
-// or of samples.
+// The call runs in three steps. The check walks the tree's reachable
+// structure before anything is created, so that the descent never leaves the
+// arrays and always ends at a leaf. The plan gives each reachable inner node a
+// record of its own: direction, threshold, cache slot and children. The
+// descent sends eight samples down side by side, each lane taking the next
+// sample when its own reaches a leaf: a projection is a serial chain of
+// additions, but the chains of different samples are independent and
+// overlap, four lanes to a vector. The working storage follows the reachable
+// tree and D, never the number of directions or of samples.
 #include "gateway.h"
-#include "simd.h"   // NANOMEX_AVX2, NANOMEX_HAVE_AVX2_PATH, cpu_has_avx2()
+#include "simd.h"   // simd::v4d, simd::transpose4, NANOMEX_DISPATCH
 
 #include <algorithm>
 #include <cstddef>
-#if NANOMEX_HAVE_AVX2_PATH
-#  include <immintrin.h>
-#endif
 
 namespace {
+
+// ---- The tree as the caller gives it
+
+// Node n (from 1): direction projection[n-1], threshold threshold[n-1],
+// children children[n-1] (v <= threshold) and children[n-1 + stride].
+struct Tree {
+    const double* projection;
+    const double* threshold;
+    const double* children;
+    std::ptrdiff_t stride;   // the rows of node_children
+};
 
 // Truncation toward zero of a node entry that is known to be in range.
 inline std::ptrdiff_t index_of(double v) { return static_cast<std::ptrdiff_t>(v); }
 
 // A node_projection entry that truncates to 0 marks a leaf.
 inline bool is_leaf(double p) { return p > -1.0 && p < 1.0; }
+
+// ---- Check
 
 // The first breach found by the structure walk, if any.
 struct TreeFault {
@@ -48,8 +59,7 @@ struct TreeFault {
 // Walks every node reachable from node 1 once, depth first, through both
 // children of every inner node. A node met again while it is on the current
 // path closes a cycle. nodes: how many nodes the three arrays can describe.
-TreeFault walk_tree(const double* proj, const double* children, long long Mn, long long nodes,
-                    long long K)
+TreeFault walk_tree(const Tree& t, long long nodes, long long K)
 {
     TreeFault f;
     // Working storage: 12 bytes per node the arrays describe (3/4 of
@@ -60,7 +70,7 @@ TreeFault walk_tree(const double* proj, const double* children, long long Mn, lo
     nanoMat<int> path(static_cast<int>(nodes), 2);
     long long depth = 0;
     auto enter = [&](long long n) -> bool {   // n is 1-based and in range
-        const double p = proj[n - 1];
+        const double p = t.projection[n - 1];
         if (is_leaf(p)) {
             state.data[n - 1] = 2;
             return true;
@@ -86,7 +96,7 @@ TreeFault walk_tree(const double* proj, const double* children, long long Mn, lo
             --depth;
             continue;
         }
-        const double c = children[(n - 1) + side * Mn];
+        const double c = t.children[(n - 1) + side * t.stride];
         ++side;
         if (!(c >= 1.0 && c < static_cast<double>(nodes) + 1.0)) {
             f.kind = TreeFault::child;
@@ -108,37 +118,31 @@ TreeFault walk_tree(const double* proj, const double* children, long long Mn, lo
     return f;
 }
 
-// The reachable part of the tree in the form the descent reads. Inner nodes
-// are renumbered 0..R-1 in the order a breadth-first walk from the root meets
-// them (the root is 0). For inner node k: threshold[k]; meta[4k] its
-// direction (column, from 0); meta[4k+1] its cache slot, shared by every
-// node that names the same direction; meta[4k+2] and meta[4k+3] its children
-// for v <= threshold and v > threshold, an inner node's number (>= 0) or
-// minus the leaf's node index (< 0).
-struct Plan {
-    const double* threshold;
-    const int* meta;
-    const double* directions;
-    std::ptrdiff_t D;
-    std::ptrdiff_t slots;   // distinct directions among the reachable inner nodes
+// ---- Plan
+
+// One reachable inner node as the descent reads it.
+struct InnerNode {
+    double threshold;
+    int direction;   // its column of directions, from 0
+    int slot;        // its cache entry, shared by every inner node of the same direction
+    int next[2];     // for v <= threshold and v > threshold: an inner node's number
+                     // (>= 0) or minus the leaf's node index (< 0)
 };
 
-// Numbers the inner nodes reachable from node 1 (an inner node): number[n-1]
-// becomes the new number of node n, order[k] the node (from 1) numbered k.
-// The tree has passed walk_tree, so every entry met is in range and the walk
-// ends. Returns R.
-std::ptrdiff_t number_inner_nodes(const double* proj, const double* children, std::ptrdiff_t Mn,
-                                  int* number, int* order)
+// Numbers the inner nodes reachable from node 1 (an inner node) 0, 1, ... in
+// the order a breadth-first walk meets them: number[n-1] becomes the number
+// of node n, order[k] the node (from 1) numbered k. Returns how many there are.
+int number_inner_nodes(const Tree& t, int* number, int* order)
 {
-    std::ptrdiff_t R = 0;
+    int R = 0;
     number[0] = 0;
     order[R++] = 1;
-    for (std::ptrdiff_t head = 0; head < R; ++head) {   // order[] is the queue
+    for (int head = 0; head < R; ++head) {   // order[] is the queue
         const std::ptrdiff_t n = order[head];
         for (std::ptrdiff_t side = 0; side < 2; ++side) {
-            const std::ptrdiff_t c = index_of(children[(n - 1) + side * Mn]);
-            if (!is_leaf(proj[c - 1]) && number[c - 1] < 0) {
-                number[c - 1] = static_cast<int>(R);
+            const std::ptrdiff_t c = index_of(t.children[(n - 1) + side * t.stride]);
+            if (!is_leaf(t.projection[c - 1]) && number[c - 1] < 0) {
+                number[c - 1] = R;
                 order[R++] = static_cast<int>(c);
             }
         }
@@ -146,102 +150,150 @@ std::ptrdiff_t number_inner_nodes(const double* proj, const double* children, st
     return R;
 }
 
-// The projections of lanes 0..G-1 of the centred block (element i of lane g
-// at centred[i*G + g]) on their directions, each a chain over i in
-// increasing order from 0.0. The G chains are independent, so their
-// additions overlap; the compiler packs pairs of lanes into SSE2 registers.
-template <int G>
-__attribute__((always_inline)) inline void project(const double* centred, std::ptrdiff_t D,
-                                                   const double* const* dir, double* v)
+// Fills the records of the R numbered inner nodes and gives each distinct
+// direction a cache slot: the records in order of their directions, a new
+// slot at each change. Returns the number of slots.
+int describe_inner_nodes(const Tree& t, const int* number, const int* order, int R,
+                         InnerNode* inner)
 {
-    double acc[G];
-    const double* d[G];
-#pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) {
-        acc[g] = 0.0;
-        d[g] = dir[g];
-    }
-    for (std::ptrdiff_t i = 0; i < D; ++i, centred += G) {
-#pragma GCC unroll 16
-        for (int g = 0; g < G; ++g) acc[g] = acc[g] + centred[g] * d[g][i];
-    }
-#pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) v[g] = acc[g];
-}
-
-constexpr int lanes = 8;       // samples descending side by side
-
-#if NANOMEX_HAVE_AVX2_PATH
-// project<lanes> in 256-bit registers, lanes 4q..4q+3 in one: every lane's
-// chain takes the same additions in the same order, so the bits are those
-// of project<lanes>. Each direction is read four elements at a time and the
-// 4 x 4 blocks are transposed, so that one load brings one element of each
-// of four lanes' directions' next four.
-NANOMEX_AVX2 __attribute__((noinline)) void project_avx2(const double* c, std::ptrdiff_t D,
-                                                         const double* const* dir, double* v)
-{
-    constexpr int G = lanes, Q = lanes / 4;
-    __m256d acc[Q];
-    const double* d[G];
-#pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) d[g] = dir[g];
-#pragma GCC unroll 16
-    for (int q = 0; q < Q; ++q) acc[q] = _mm256_setzero_pd();
-    std::ptrdiff_t i = 0;
-    for (; i + 3 < D; i += 4, c += 4 * G) {
-#pragma GCC unroll 16
-        for (int q = 0; q < Q; ++q) {
-            const __m256d r0 = _mm256_loadu_pd(d[4 * q] + i);
-            const __m256d r1 = _mm256_loadu_pd(d[4 * q + 1] + i);
-            const __m256d r2 = _mm256_loadu_pd(d[4 * q + 2] + i);
-            const __m256d r3 = _mm256_loadu_pd(d[4 * q + 3] + i);
-            const __m256d t0 = _mm256_unpacklo_pd(r0, r1);   // elements i and i+2
-            const __m256d t1 = _mm256_unpackhi_pd(r0, r1);   // i+1 and i+3
-            const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
-            const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
-            const __m256d e0 = _mm256_permute2f128_pd(t0, t2, 0x20);   // element i of 4 lanes
-            const __m256d e1 = _mm256_permute2f128_pd(t1, t3, 0x20);
-            const __m256d e2 = _mm256_permute2f128_pd(t0, t2, 0x31);
-            const __m256d e3 = _mm256_permute2f128_pd(t1, t3, 0x31);
-            acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(_mm256_loadu_pd(c + 4 * q), e0));
-            acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(_mm256_loadu_pd(c + G + 4 * q), e1));
-            acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(_mm256_loadu_pd(c + 2 * G + 4 * q), e2));
-            acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(_mm256_loadu_pd(c + 3 * G + 4 * q), e3));
+    for (int k = 0; k < R; ++k) {
+        const std::ptrdiff_t n = order[k];
+        InnerNode& r = inner[k];
+        r.threshold = t.threshold[n - 1];
+        r.direction = static_cast<int>(index_of(t.projection[n - 1]) - 1);
+        for (std::ptrdiff_t side = 0; side < 2; ++side) {
+            const std::ptrdiff_t c = index_of(t.children[(n - 1) + side * t.stride]);
+            r.next[side] = is_leaf(t.projection[c - 1]) ? static_cast<int>(-c) : number[c - 1];
         }
     }
-    for (; i < D; ++i, c += G) {
-#pragma GCC unroll 16
-        for (int q = 0; q < Q; ++q) {
-            const __m256d e = _mm256_set_pd(d[4 * q + 3][i], d[4 * q + 2][i], d[4 * q + 1][i],
-                                            d[4 * q][i]);
-            acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(_mm256_loadu_pd(c + 4 * q), e));
-        }
+    nanoMat<int> by_direction(R, 1);
+    for (int k = 0; k < R; ++k) by_direction.data[k] = k;
+    std::sort(by_direction.data, by_direction.data + R,
+              [&](int a, int b) { return inner[a].direction < inner[b].direction; });
+    int S = 0;
+    for (int e = 0; e < R; ++e) {
+        InnerNode& r = inner[by_direction.data[e]];
+        if (e > 0 && r.direction != inner[by_direction.data[e - 1]].direction) ++S;
+        r.slot = S;
     }
-#pragma GCC unroll 16
-    for (int q = 0; q < Q; ++q) _mm256_storeu_pd(v + 4 * q, acc[q]);
+    return S + 1;
 }
-#endif
 
+// The reachable part of a tree that has passed walk_tree and whose root is an
+// inner node, so that every entry met is in range. Storage: 8 bytes per node
+// the arrays describe (the numbering) and 24 per reachable inner node (the
+// records; 4 more while the slots are given). The members are built in the
+// order they are declared, each from the ones before.
+struct Plan {
+    nanoMat<int> number;       // per node the arrays describe: its inner number, or -1
+    nanoMat<int> order;        // per inner number: the node (from 1)
+    const int inner_count;     // R; the root is inner node 0
+    nanoMat<InnerNode> inner;  // the R records
+    const int slots;           // distinct directions among the R
+    const double* directions;
+    const std::ptrdiff_t D;
+
+    Plan(const Tree& t, int nodes, const double* dirs, std::ptrdiff_t rows)
+        : number(nodes, 1, -1), order(nodes, 1),
+          inner_count(number_inner_nodes(t, number.data, order.data)), inner(inner_count, 1),
+          slots(describe_inner_nodes(t, number.data, order.data, inner_count, inner.data)),
+          directions(dirs), D(rows)
+    {
+    }
+};
+
+// ---- Descent
+
+constexpr int lanes = 8;          // samples descending side by side
 constexpr int touched_cap = 64;   // cache entries a lane lists for resetting
 
-// Sends samples 0..N-1 down the tree, G at a time: each lane takes the next
-// sample as soon as its own has reached a leaf. centred holds D x G doubles,
-// cache G rows of plan.slots entries (all 0.0 on entry and again on return),
-// touched G lists of touched_cap entries: the cache entries a lane set, so
-// that only those are reset when its sample is done. Cached = false: no
-// path names a direction twice (every reachable inner node has a direction
-// of its own), so nothing computed would ever be looked up again, and cache
-// and touched are not used.
-template <int G, bool Cached>
-void descend_all(const Plan& t, const double* samples, const double* mean, std::ptrdiff_t N,
-                 double* centred, double* cache, int* touched, double* leaves, bool avx2)
+// The descent's working storage. centred: D x lanes doubles, element i of
+// lane g's centred sample at centred[i*lanes + g]. When inner nodes share
+// directions, cache: lanes rows of plan.slots entries (all 0.0 on entry and
+// again on return), and touched: lanes lists of touched_cap entries, the
+// cache entries a lane set, so that only those are reset when its sample is
+// done. Otherwise no path names a direction twice, nothing computed would
+// ever be looked up again, and both are null.
+struct Scratch {
+    double* centred;
+    double* cache;
+    int* touched;
+};
+
+// acc += the products of steps i..i+3 of four lanes, in step order: c is
+// the centred block at step i offset to the first of the four lanes, d
+// their directions. Each direction is read four elements at a time and the
+// 4 x 4 block transposed, so that one vector holds element i+j of the four.
+__attribute__((always_inline)) inline void step4(simd::v4d& acc, const double* c,
+                                                 const double* const* d, std::ptrdiff_t i)
 {
-    (void)avx2;   // without AVX2 copies built
-    const std::ptrdiff_t D = t.D, S = t.slots;
-    std::ptrdiff_t sample[G];
-    int node[G];
-    std::ptrdiff_t ntouched[G];
-    bool active[G];
+    using simd::v4d;
+    v4d e0 = NANOMEX_LOAD4(d[0] + i), e1 = NANOMEX_LOAD4(d[1] + i);
+    v4d e2 = NANOMEX_LOAD4(d[2] + i), e3 = NANOMEX_LOAD4(d[3] + i);
+    simd::transpose4(e0, e1, e2, e3);
+    acc = acc + NANOMEX_LOAD4(c) * e0;
+    acc = acc + NANOMEX_LOAD4(c + lanes) * e1;
+    acc = acc + NANOMEX_LOAD4(c + 2 * lanes) * e2;
+    acc = acc + NANOMEX_LOAD4(c + 3 * lanes) * e3;
+}
+
+// acc += the product of step i of four lanes (c and d as for step4).
+__attribute__((always_inline)) inline void step1(simd::v4d& acc, const double* c,
+                                                 const double* const* d, std::ptrdiff_t i)
+{
+    const simd::v4d e = {d[0][i], d[1][i], d[2][i], d[3][i]};
+    acc = acc + NANOMEX_LOAD4(c) * e;
+}
+
+// v[g] = the projection of lane g's centred sample on dir[g], a chain over i
+// in increasing order from 0.0, for the eight lanes at once: lanes 0..3 in
+// one vector, 4..7 in another. Every lane takes its own additions in its own
+// order. The baseline copy keeps a four-double vector in memory, so each
+// round's reload of an accumulator waits for its store: two named
+// accumulators rather than an array, and eight steps a round where D allows,
+// keep those waits few.
+__attribute__((always_inline)) inline void project_lanes(const double* c, std::ptrdiff_t D,
+                                                         const double* const* dir, double* v)
+{
+    static_assert(lanes == 8, "two vectors of four lanes");
+    simd::v4d low = NANOMEX_SPLAT4(0.0), high = NANOMEX_SPLAT4(0.0);
+    std::ptrdiff_t i = 0;
+    for (; i + 7 < D; i += 8, c += 8 * lanes) {
+        step4(low, c, dir, i);
+        step4(high, c + 4, dir + 4, i);
+        step4(low, c + 4 * lanes, dir, i + 4);
+        step4(high, c + 4 * lanes + 4, dir + 4, i + 4);
+    }
+    for (; i + 3 < D; i += 4, c += 4 * lanes) {
+        step4(low, c, dir, i);
+        step4(high, c + 4, dir + 4, i);
+    }
+    for (; i < D; ++i, c += lanes) {
+        step1(low, c, dir, i);
+        step1(high, c + 4, dir + 4, i);
+    }
+    NANOMEX_STORE4(v, low);
+    NANOMEX_STORE4(v + 4, high);
+}
+
+// Sends samples 0..N-1 down the plan, lanes at a time: each lane takes the
+// next sample as soon as its own has reached a leaf, and leaves[n] becomes
+// the leaf sample n reaches. Cached: whether s has a cache.
+template <bool Cached>
+__attribute__((always_inline)) inline void descend_lanes(const Plan& plan, const Scratch& s,
+                                                         const double* samples,
+                                                         const double* mean, std::ptrdiff_t N,
+                                                         double* leaves)
+{
+    const std::ptrdiff_t D = plan.D, S = plan.slots;
+    const InnerNode* inner = plan.inner.data;
+    double* const centred = s.centred;
+    double* const cache = s.cache;
+    int* const touched = s.touched;
+    std::ptrdiff_t sample[lanes];
+    int node[lanes];
+    std::ptrdiff_t ntouched[lanes];
+    bool active[lanes];
     std::ptrdiff_t next = 0;
     int live = 0;
     auto start = [&](int g) {
@@ -251,48 +303,42 @@ void descend_all(const Plan& t, const double* samples, const double* mean, std::
         node[g] = 0;
         ntouched[g] = 0;
         const double* x = samples + sample[g] * D;
-        for (std::ptrdiff_t i = 0; i < D; ++i) centred[i * G + g] = x[i] - mean[i];
+        for (std::ptrdiff_t i = 0; i < D; ++i) centred[i * lanes + g] = x[i] - mean[i];
     };
-    for (int g = 0; g < G; ++g) {
+    for (int g = 0; g < lanes; ++g) {
         start(g);
         live += active[g];
     }
     while (live > 0) {
-        const double* dir[G];
-        double v[G];
+        // A lane with no sample left reads the root's direction and, where
+        // there is a cache, a value that asks for no projection.
+        const double* dir[lanes];
+        double v[lanes];
         bool need = false;
-        for (int g = 0; g < G; ++g) {
-            const int* m = t.meta + 4 * static_cast<std::ptrdiff_t>(active[g] ? node[g] : 0);
-            dir[g] = t.directions + m[0] * D;
-            v[g] = !Cached ? 0.0 : active[g] ? cache[g * S + m[1]] : 1.0;
+        for (int g = 0; g < lanes; ++g) {
+            const InnerNode& r = inner[active[g] ? node[g] : 0];
+            dir[g] = plan.directions + r.direction * D;
+            v[g] = !Cached ? 0.0 : active[g] ? cache[g * S + r.slot] : 1.0;
             need = need || v[g] == 0.0;
         }
-        double w[G];
-        if (need) {
-#if NANOMEX_HAVE_AVX2_PATH
-            if (G == lanes && avx2)
-                project_avx2(centred, D, dir, w);
-            else
-#endif
-                project<G>(centred, D, dir, w);
-        }
-        for (int g = 0; g < G; ++g) {
+        double w[lanes];
+        if (need) project_lanes(centred, D, dir, w);
+        for (int g = 0; g < lanes; ++g) {
             if (!active[g]) continue;
-            const std::ptrdiff_t k = node[g];
-            const int* m = t.meta + 4 * k;
+            const InnerNode& r = inner[node[g]];
             if (!Cached) {
                 v[g] = w[g];
             } else if (v[g] == 0.0) {
                 // Not yet computed for this sample (or computed as 0.0, which
                 // reads the same and gives the same value again).
                 v[g] = w[g];
-                cache[g * S + m[1]] = w[g];
+                cache[g * S + r.slot] = w[g];
                 if (w[g] != 0.0) {
-                    if (ntouched[g] < touched_cap) touched[g * touched_cap + ntouched[g]] = m[1];
+                    if (ntouched[g] < touched_cap) touched[g * touched_cap + ntouched[g]] = r.slot;
                     ++ntouched[g];   // beyond touched_cap the whole row is reset
                 }
             }
-            const int c = m[2 + (v[g] > t.threshold[k] ? 1 : 0)];
+            const int c = r.next[v[g] > r.threshold ? 1 : 0];
             if (c >= 0) {
                 node[g] = c;
                 continue;
@@ -312,6 +358,22 @@ void descend_all(const Plan& t, const double* samples, const double* mean, std::
         }
     }
 }
+
+__attribute__((always_inline)) inline void descend_kernel(const Plan& plan, const Scratch& s,
+                                                          const double* samples,
+                                                          const double* mean, std::ptrdiff_t N,
+                                                          double* leaves)
+{
+    if (s.cache)
+        descend_lanes<true>(plan, s, samples, mean, N, leaves);
+    else
+        descend_lanes<false>(plan, s, samples, mean, N, leaves);
+}
+
+NANOMEX_DISPATCH(descend, descend_kernel,
+                 (const Plan& plan, const Scratch& s, const double* samples, const double* mean,
+                  std::ptrdiff_t N, double* leaves),
+                 (plan, s, samples, mean, N, leaves))
 
 } // namespace
 
@@ -335,8 +397,11 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     long long nodes = g.elements(1);
     if (g.elements(2) < nodes) nodes = g.elements(2);
     if (Mn < nodes) nodes = Mn;
-    const double* proj = static_cast<const double*>(mxGetData(g.arg(1)));
-    const bool inner_root = !is_leaf(proj[0]);
+    const Tree shape{static_cast<const double*>(mxGetData(g.arg(1))),
+                     static_cast<const double*>(mxGetData(g.arg(2))),
+                     static_cast<const double*>(mxGetData(g.arg(3))),
+                     static_cast<std::ptrdiff_t>(Mn)};
+    const bool inner_root = !is_leaf(shape.projection[0]);
     if (inner_root) {
         g.atLeastColumns(3, "node_children", 2, "children for value <= threshold and > threshold");
     }
@@ -344,12 +409,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
         g.fail(g.elements(2) < 1 ? 2 : 3, g.elements(2) < 1 ? "node_threshold" : "node_children",
                "argSize", "must describe the root node: node_projection, node_threshold and the "
                "rows of node_children each need at least 1 entry");
-    if (nodes > 2147483647LL) nodes = 2147483647LL;
+    if (nodes > nanomex_max_extent) nodes = nanomex_max_extent;
 
     TreeFault fault;
-    run(g, [&] {
-        fault = walk_tree(proj, static_cast<const double*>(mxGetData(g.arg(3))), Mn, nodes, K);
-    });
+    run(g, [&] { fault = walk_tree(shape, nodes, K); });
     switch (fault.kind) {
     case TreeFault::direction:
         g.fail(1, "node_projection", "indexRange",
@@ -384,55 +447,22 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
             return;
         }
         // Working storage, in proportion to the tree and to D, never to K
-        // or N: 8 bytes per node the arrays describe (numbering), 28 bytes
-        // per reachable inner node (plan, slots), and per lane D doubles
-        // (centred sample) and, when directions are shared, S doubles and
-        // touched_cap ints (cache; S <= min(K, reachable inner nodes)).
-        const int nn = static_cast<int>(nodes);
-        nanoMat<int> number(nn, 1, -1);
-        nanoMat<int> order(nn, 1);
-        const std::ptrdiff_t stride = node_children.M;
-        const int R = static_cast<int>(
-            number_inner_nodes(node_projection.data, node_children.data, stride, number.data,
-                               order.data));
-        nanoMat<double> threshold(R, 1);
-        nanoMat<int> meta(4, R);
-        for (std::ptrdiff_t k = 0; k < R; ++k) {
-            const std::ptrdiff_t n = order.data[k];
-            int* m = meta.data + 4 * k;
-            threshold.data[k] = node_threshold.data[n - 1];
-            m[0] = static_cast<int>(index_of(node_projection.data[n - 1]) - 1);
-            for (std::ptrdiff_t side = 0; side < 2; ++side) {
-                const std::ptrdiff_t c = index_of(node_children.data[(n - 1) + side * stride]);
-                m[2 + side] = is_leaf(node_projection.data[c - 1]) ? static_cast<int>(-c)
-                                                                   : number.data[c - 1];
-            }
-        }
-        // One cache slot per distinct direction: the inner nodes in order of
-        // their directions, a new slot at each change.
-        nanoMat<int> by_direction(R, 1);
-        for (int k = 0; k < R; ++k) by_direction.data[k] = k;
-        std::sort(by_direction.data, by_direction.data + R, [&](int a, int b) {
-            return meta.data[4 * a] < meta.data[4 * b];
-        });
-        int S = 0;
-        for (int e = 0; e < R; ++e) {
-            const int k = by_direction.data[e];
-            if (e > 0 && meta.data[4 * k] != meta.data[4 * by_direction.data[e - 1]]) ++S;
-            meta.data[4 * k + 1] = S;
-        }
-        ++S;
-        const Plan t{threshold.data, meta.data, directions.data,
-                     static_cast<std::ptrdiff_t>(D), S};
+        // or N: the plan, and per lane D doubles (centred sample) and, when
+        // directions are shared, S doubles and touched_cap ints (cache;
+        // S <= min(K, reachable inner nodes)).
+        const Tree tree{node_projection.data, node_threshold.data, node_children.data,
+                        node_children.M};
+        const Plan plan(tree, static_cast<int>(nodes), directions.data,
+                        static_cast<std::ptrdiff_t>(D));
         nanoMat<double> centred(static_cast<int>(D), lanes, 0.0);
-        if (S == R) {
-            descend_all<lanes, false>(t, samples.data, mean.data, N, centred.data, nullptr,
-                                      nullptr, leaves.data, cpu_has_avx2());
+        if (plan.slots == plan.inner_count) {
+            descend(plan, Scratch{centred.data, nullptr, nullptr}, samples.data, mean.data, N,
+                    leaves.data);
             return;
         }
-        nanoMat<double> cache(S, lanes, 0.0);
+        nanoMat<double> cache(plan.slots, lanes, 0.0);
         nanoMat<int> touched(touched_cap, lanes);
-        descend_all<lanes, true>(t, samples.data, mean.data, N, centred.data, cache.data,
-                                 touched.data, leaves.data, cpu_has_avx2());
+        descend(plan, Scratch{centred.data, cache.data, touched.data}, samples.data, mean.data, N,
+                leaves.data);
     });
 }

@@ -188,6 +188,36 @@ TEST(ProjectionTreeEval, AgreesWithTheDescentOnRandomTrees)
     }
 }
 
+TEST(ProjectionTreeEval, EveryLaneComparesTheChainsBits)
+{
+    // One inner node whose threshold is sample s's projection, summed as
+    // defined: s goes left (a tie), and right once the threshold is one step
+    // lower. A projection summed in another order or grouping differs in the
+    // last bits for some s and goes the other way. D runs over lengths that
+    // end in each of the lanes' partial rounds; N puts samples in every lane
+    // and in lanes taken again.
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    nt::Array proj = nt::dcol({2, 0, 0}), ch = nt::dmat(3, 2, {2, 0, 0, 3, 0, 0});
+    for (int D : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 64, 67}) {
+        const size_t N = 11;
+        nt::Array X = nt::dmat(D, N), dirs = nt::dmat(D, 2), mean = nt::dmat(D, 1);
+        for (size_t e = 0; e < X.numel(); ++e) X.pr()[e] = u(gen);
+        for (size_t e = 0; e < dirs.numel(); ++e) dirs.pr()[e] = u(gen);
+        for (int i = 0; i < D; ++i) mean.pr()[i] = 0.1 * u(gen);
+        for (size_t s = 0; s < N; ++s) {
+            double v = 0.0;
+            for (int i = 0; i < D; ++i) v = v + (X[i + s * D] - mean[i]) * dirs[D + i];
+            for (const double t : {v, std::nextafter(v, -HUGE_VAL)}) {
+                nt::Array thr = nt::dcol({t, 0, 0});
+                nt::Result r = eval(proj, thr, ch, X, dirs, mean);
+                ASSERT_TRUE(r.ok) << r.message;
+                EXPECT_EQ(r.out[0].values()[s], t == v ? 2.0 : 3.0) << "D " << D << " sample " << s;
+            }
+        }
+    }
+}
+
 TEST(ProjectionTreeEval, NaNProjectionsGoLeft)
 {
     nt::Array proj = nt::dcol({1, 0, 0}), thr = nt::dcol({-5, 0, 0});
