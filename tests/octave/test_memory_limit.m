@@ -16,7 +16,12 @@
 %! end
 %! here = fileparts (which ("nanomex_memory_cases"));
 %! modules = fileparts (which ("projection_tree_eval"));
-%! cmd = sprintf (["ulimit -v %d && \"%s\" --no-gui --norc --quiet --no-history ", ...
+%! % One BLAS thread: a threaded OpenBLAS sets up memory for each of its
+%! % threads at start-up and, refused it under the limit, spins without end.
+%! % The time limit (a kill: a spinning Octave ignores TERM) turns any
+%! % other hang into a failure.
+%! cmd = sprintf (["ulimit -v %d && OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 ", ...
+%!                 "timeout -s KILL 600 \"%s\" --no-gui --norc --quiet --no-history ", ...
 %!                 "--eval \"addpath ('%s', '%s'); nanomex_memory_cases (%d)\" 2>&1"], ...
 %!                limit_kib, octave, here, modules, limit_kib);
 %! [status, text] = system (cmd);
