@@ -25,8 +25,11 @@
 #ifndef NANOMEX_SIMD_H
 #define NANOMEX_SIMD_H
 
+#include "nanoMat.h"   // nanomex_max_extent
+
 #include <atomic>
 #include <cstddef>
+#include <new>
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(NANOMEX_NO_AVX2)
 #  define NANOMEX_AVX2 __attribute__((target("avx2")))
@@ -233,5 +236,17 @@ inline double* aligned(double* p)
         const int n4_ = (n);                                                  \
         for (int e4_ = 0; e4_ < n4_; ++e4_) p4_[e4_] = t4_[e4_];              \
     } while (0)
+
+// ---- buffer sizes ----------------------------------------------------------
+
+// n rounded up to a multiple of 4, for buffers padded to whole vectors. A
+// count that no longer fits the 32-bit extents of nanoMat cannot be
+// allocated, and is reported as such.
+inline int padded_to_4(long long n)
+{
+    const long long p = (n + 3) / 4 * 4;
+    if (p > nanomex_max_extent) throw std::bad_alloc();
+    return static_cast<int>(p);
+}
 
 #endif
