@@ -5,20 +5,40 @@
 include_guard(GLOBAL)
 get_filename_component(NANOMEX_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
-set(CMAKE_CXX_STANDARD 17)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 option(NANOMEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-# Results must not depend on the compiler: no contraction into fused
-# multiply-adds, sums exactly in source order.
-set(NANOMEX_FLAGS -Wall -Wextra -ffp-contract=off)
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  list(APPEND NANOMEX_FLAGS -O2)
+# The compile flags, from cmake/cxxflags.txt (the toolbox's build script and
+# the Octave package read the same line). Results must not depend on the
+# compiler: no contraction into fused multiply-adds, sums exactly in source
+# order. The language standard becomes CMake's own setting (strict, without
+# extensions); the optimisation applies to Release builds, the other build
+# types keep theirs; every other flag applies to every build.
+set(NANOMEX_CXXFLAGS_FILE ${NANOMEX_ROOT}/cmake/cxxflags.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NANOMEX_CXXFLAGS_FILE})
+file(STRINGS ${NANOMEX_CXXFLAGS_FILE} nanomex_cxxflags REGEX "^-")
+separate_arguments(nanomex_cxxflags UNIX_COMMAND "${nanomex_cxxflags}")
+set(NANOMEX_FLAGS -Wall -Wextra)
+set(nanomex_standard "")
+foreach(flag ${nanomex_cxxflags})
+  if(flag MATCHES "^-std=c\\+\\+([0-9]+)$")
+    set(nanomex_standard ${CMAKE_MATCH_1})
+  elseif(flag MATCHES "^-O")
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+      list(APPEND NANOMEX_FLAGS ${flag})
+    endif()
+  else()
+    list(APPEND NANOMEX_FLAGS ${flag})
+  endif()
+endforeach()
+if(NOT nanomex_standard)
+  message(FATAL_ERROR "${NANOMEX_CXXFLAGS_FILE} states no language standard (-std=c++NN)")
 endif()
+set(CMAKE_CXX_STANDARD ${nanomex_standard})
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
 set(NANOMEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
 

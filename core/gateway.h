@@ -2,7 +2,7 @@
 // errors, result creation, and the wrapper that turns C++ failures into host
 // errors after everything made so far has been destroyed.
 //
-// A module's mexFunction runs in two phases:
+// A module's mexFunction runs in three phases:
 //   1. checks through a Gate. They only read the host arrays; the first
 //      problem raises the host error at once. No object with a destructor
 //      exists yet, so nothing leaks whether the host's error call throws
@@ -45,10 +45,54 @@
 #  define NANOMEX_NAME_IN_MESSAGE 1
 #endif
 
+// Raises the host error `id` with the message `text` of module `module`;
+// every error of the glue goes through here. Does not return: the host's
+// error call throws (Octave) or long-jumps (the stand-in host, some MATLAB
+// releases).
+[[noreturn]] inline void raise_host_error(const char* module, const char* id, const char* text)
+{
+    if (NANOMEX_NAME_IN_MESSAGE)
+        mexErrMsgIdAndTxt(id, "%s: %s", module, text);
+    else
+        mexErrMsgIdAndTxt(id, "%s", text);
+    std::abort();   // not reached: the host's error call does not return
+}
+
+// The arguments a module reads, as Gate::arguments() accepted them: how many
+// and their names. Only arguments() makes one, and the checks that need to
+// know the arguments (writtenInPlace) take it, so they come after it.
+class Arguments {
+public:
+    int count() const { return count_; }
+
+    // The name of argument pos (1..count()) from the list, or "?".
+    void name(int pos, char* out, size_t size) const
+    {
+        std::snprintf(out, size, "?");
+        const char* p = names_;
+        for (int k = 1; p && k < pos; ++k) {
+            p = std::strchr(p, ',');
+            if (p) ++p;
+        }
+        if (!p) return;
+        while (*p == ' ') ++p;
+        size_t n = 0;
+        while (p[n] && p[n] != ',') ++n;
+        std::snprintf(out, size, "%.*s", static_cast<int>(n), p);
+    }
+
+private:
+    friend class Gate;
+    Arguments(int count, const char* names) : count_(count), names_(names) {}
+
+    int count_;
+    const char* names_;   // comma-separated
+};
+
 class Gate {
 public:
     Gate(const char* module, int nlhs, int nrhs, const mxArray* const* prhs)
-        : module_(module), nlhs_(nlhs), nrhs_(nrhs), prhs_(prhs), names_(nullptr), least_(0)
+        : module_(module), nlhs_(nlhs), nrhs_(nrhs), prhs_(prhs)
     {
     }
 
@@ -67,14 +111,14 @@ public:
     }
 
     // At least `least` arguments; `names` lists them, comma-separated, for
-    // the messages. Further arguments are ignored.
-    void arguments(int least, const char* names) const
+    // the messages. Further arguments are ignored. The result names the
+    // arguments the module reads, for the checks that compare them.
+    Arguments arguments(int least, const char* names) const
     {
-        names_ = names;
-        least_ = least;
-        if (nrhs_ >= least) return;
-        fail("nargin", "needs %d argument%s (%s), got %d", least, least == 1 ? "" : "s", names,
-             nrhs_);
+        if (nrhs_ < least)
+            fail("nargin", "needs %d argument%s (%s), got %d", least, least == 1 ? "" : "s",
+                 names, nrhs_);
+        return Arguments(least, names);
     }
 
     // Whether result slot `slot` (1-based) is to be created: slot 1 always
@@ -136,7 +180,7 @@ public:
     long long elements(int pos) const { return saturated(mxGetNumberOfElements(arg(pos))); }
     static long long saturated(size_t n)
     {
-        const size_t most = static_cast<size_t>(9223372036854775807LL);
+        const size_t most = static_cast<size_t>(nanomex_max_count);
         return static_cast<long long>(n > most ? most : n);
     }
 
@@ -173,30 +217,7 @@ public:
         bounded(pos, name, columns(pos), atMost, most, "column", why);
     }
 
-    // A classifier's weights (argument pos, one row per class) need a class
-    // once there are samples to classify.
-    void classesFor(int pos, const char* name, long long samples) const
-    {
-        if (rows(pos) == 0 && samples > 0)
-            fail(pos, name, "argShape",
-                 "needs at least 1 row (one per class) when X has samples, got 0 rows");
-    }
-
     // ---- values ------------------------------------------------------------
-
-    // The first n elements of a double label array, truncated toward zero,
-    // lie in 1..k (NaN and infinities are refused).
-    void labelsInRange(int pos, const char* name, long long n, long long k) const
-    {
-        const double* v = static_cast<const double*>(mxGetData(arg(pos)));
-        for (long long t = 0; t < n; ++t) {
-            const double label = v[t];
-            if (!(label >= 1.0 && label < static_cast<double>(k) + 1.0))
-                fail(pos, name, "labelRange",
-                     "element %lld is %g; every label must lie in 1..%lld (one per class)", t + 1,
-                     label, k);
-        }
-    }
 
     // The first n elements of an int32 array lie in lo..hi.
     void allInRange(int pos, const char* name, long long n, long long lo, long long hi) const
@@ -276,17 +297,17 @@ public:
     // ---- storage -----------------------------------------------------------
 
     // Argument pos is written in place: its elements may not share storage
-    // with any other argument the module reads (1..least of arguments()),
-    // which would then change under the module while it works, or be read
+    // with any other argument the module reads (those of `read`), which
+    // would then change under the module while it works, or be read
     // half-written. Hosts share one array's storage between variables
     // (B = A), so such a call is easy to make by accident. Call after the
     // class checks of every argument.
-    void writtenInPlace(int pos, const char* name) const
+    void writtenInPlace(const Arguments& read, int pos, const char* name) const
     {
-        for (int other = 1; other <= least_; ++other) {
+        for (int other = 1; other <= read.count(); ++other) {
             if (other == pos || !overlap(arg(pos), arg(other))) continue;
             char them[64];
-            argument_name(other, them, sizeof them);
+            read.name(other, them, sizeof them);
             fail(pos, name, "aliased",
                  "shares storage with argument %d (%s); an array written in place must have "
                  "storage of its own: create it fresh right before the call, e.g. "
@@ -300,11 +321,7 @@ public:
     // Raises nanomex:outOfMemory.
     [[noreturn]] void outOfMemory() const
     {
-        if (NANOMEX_NAME_IN_MESSAGE)
-            mexErrMsgIdAndTxt("nanomex:outOfMemory", "%s: out of memory", module_);
-        else
-            mexErrMsgIdAndTxt("nanomex:outOfMemory", "out of memory");
-        std::abort();
+        raise_host_error(module_, "nanomex:outOfMemory", "out of memory");
     }
 
     // Raises nanomex:<module>:<reason> about argument pos.
@@ -359,22 +376,6 @@ private:
                static_cast<std::uintptr_t>(mxGetElementSize(a));
     }
 
-    // The name of argument pos from the list given to arguments().
-    void argument_name(int pos, char* out, size_t size) const
-    {
-        std::snprintf(out, size, "?");
-        const char* p = names_;
-        for (int k = 1; p && k < pos; ++k) {
-            p = std::strchr(p, ',');
-            if (p) ++p;
-        }
-        if (!p) return;
-        while (*p == ' ') ++p;
-        size_t n = 0;
-        while (p[n] && p[n] != ',') ++n;
-        std::snprintf(out, size, "%.*s", static_cast<int>(n), p);
-    }
-
     // Refuses argument pos (argShape) when `have` rows or columns (`what`)
     // break the bound `limit`.
     void bounded(int pos, const char* name, long long have, Bound bound, long long limit,
@@ -401,8 +402,7 @@ private:
     // Rows and columns must fit the 32-bit extents of nanoMat.
     void extents(int pos, const char* name) const
     {
-        const long long most = 2147483647LL;
-        if (rows(pos) > most || columns(pos) > most)
+        if (rows(pos) > nanomex_max_extent || columns(pos) > nanomex_max_extent)
             fail(pos, name, "argSize",
                  "is %llu x %llu; arrays with 2^31 or more rows or columns are not supported",
                  static_cast<unsigned long long>(mxGetM(arg(pos))),
@@ -421,11 +421,7 @@ private:
     {
         char id[128];
         std::snprintf(id, sizeof id, "nanomex:%s:%s", module_, reason);
-        if (NANOMEX_NAME_IN_MESSAGE)
-            mexErrMsgIdAndTxt(id, "%s: %s", module_, text);
-        else
-            mexErrMsgIdAndTxt(id, "%s", text);
-        std::abort();   // not reached: the host's error call does not return
+        raise_host_error(module_, id, text);
     }
 
     // Whether `bytes` of memory can be had now; what was had is given back
@@ -450,20 +446,8 @@ private:
     int nlhs_;
     int nrhs_;
     const mxArray* const* prhs_;
-    mutable const char* names_;   // from arguments()
-    mutable int least_;
     mutable size_t made_ = 0;     // bytes of the results created so far
 };
-
-// n rounded up to a multiple of 4, for buffers padded to whole vectors. A
-// count that no longer fits the 32-bit extents of nanoMat cannot be
-// allocated, and is reported as such.
-inline int padded_to_4(long long n)
-{
-    const long long p = (n + 3) / 4 * 4;
-    if (p > 2147483647LL) throw std::bad_alloc();
-    return static_cast<int>(p);
-}
 
 // Runs phase 3 of a call. An allocation failure, or any other C++
 // exception, ends the body (destroying every view and temporary it made) and
@@ -482,11 +466,7 @@ void run(const Gate& g, Body&& body)
     if (failure == 0) return;
     const char* id = failure == 1 ? "nanomex:outOfMemory" : "nanomex:internal";
     const char* what = failure == 1 ? "out of memory" : "internal error";
-    if (NANOMEX_NAME_IN_MESSAGE)
-        mexErrMsgIdAndTxt(id, "%s: %s", g.module(), what);
-    else
-        mexErrMsgIdAndTxt(id, "%s", what);
-    std::abort();
+    raise_host_error(g.module(), id, what);
 }
 
 #endif

@@ -14,7 +14,12 @@
 #include <cstddef>
 #include <cstdio>
 
+// The largest row or column count a nanoMat holds (M and N are int): 2^31 - 1.
 constexpr long long nanomex_max_extent = 2147483647LL;
+
+// The largest element count a signed 64-bit count holds: 2^63 - 1. Counts
+// taken from a host's unsigned extents, and products of them, saturate at it.
+constexpr long long nanomex_max_count = 9223372036854775807LL;
 
 #ifndef NANOMEX_CHECKED_ACCESS
 #  define NANOMEX_CHECKED_ACCESS 0

@@ -5,6 +5,7 @@
 #ifndef NANOMEX_NETWORK_H
 #define NANOMEX_NETWORK_H
 
+#include "classifier.h"
 #include "gateway.h"
 
 // Every one a real full double array.
@@ -23,10 +24,10 @@ inline void check_network_shapes(const Gate& g)
     const long long D = g.rows(1), S = g.columns(1);
     g.columnsEqual(4, "W1", D, "one per row of X");
     g.columnsEqual(3, "W2", g.rows(4), "one per row of W1");
-    g.classesFor(3, "W2", S);
+    classifier::classes_for(g, 3, "W2", 1, "X");
     g.atLeastElements(2, "y", S, "one label per column of X");
     g.atLeastElements(5, "w", S, "one weight per column of X");
-    g.labelsInRange(2, "y", S, g.rows(3));
+    classifier::labels_in_range(g, 2, "y", S, g.rows(3));
 }
 
 #endif

@@ -21,13 +21,11 @@
 
 namespace patch {
 
-constexpr long long size_limit = 0x7fffffffffffffffLL;
-
-// a*b for a, b >= 0, or size_limit when the product does not fit.
+// a*b for a, b >= 0, or nanomex_max_count when the product does not fit.
 inline long long product(long long a, long long b)
 {
     if (a <= 0 || b <= 0) return 0;
-    if (a > size_limit / b) return size_limit;
+    if (a > nanomex_max_count / b) return nanomex_max_count;
     return a * b;
 }
 

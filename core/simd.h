@@ -25,8 +25,11 @@
 #ifndef NANOMEX_SIMD_H
 #define NANOMEX_SIMD_H
 
+#include "nanoMat.h"   // nanomex_max_extent
+
 #include <atomic>
 #include <cstddef>
+#include <new>
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(NANOMEX_NO_AVX2)
 #  define NANOMEX_AVX2 __attribute__((target("avx2")))
@@ -257,5 +260,17 @@ __attribute__((always_inline)) inline void transpose4(v4d& a, v4d& b, v4d& c, v4
     d = NANOMEX_SHUFFLE4(ab_odd, cd_odd, 2, 3, 6, 7);         // a3 b3 c3 d3
 }
 } // namespace simd
+
+// ---- buffer sizes ----------------------------------------------------------
+
+// n rounded up to a multiple of 4, for buffers padded to whole vectors. A
+// count that no longer fits the 32-bit extents of nanoMat cannot be
+// allocated, and is reported as such.
+inline int padded_to_4(long long n)
+{
+    const long long p = (n + 3) / 4 * 4;
+    if (p > nanomex_max_extent) throw std::bad_alloc();
+    return static_cast<int>(p);
+}
 
 #endif

@@ -23,10 +23,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     (void)plhs;
     Gate g("column_swap", nlhs, nrhs, prhs);
     g.results(0);
-    g.arguments(2, "A, P");
+    const Arguments read = g.arguments(2, "A, P");
     g.realDouble(1, "A");
     g.int32(2, "P");
-    g.writtenInPlace(1, "A");
+    g.writtenInPlace(read, 1, "A");
     const long long N = g.columns(1);
     g.atLeastElements(2, "P", N, "one per column of A");
     g.allInRange(2, "P", N, 1, N);   // every entry before the first exchange

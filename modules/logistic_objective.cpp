@@ -15,6 +15,7 @@
 // subtraction, as in the sample-by-sample loops. Every element's sum runs
 // over m or t in increasing order, so results do not depend on the block
 // sizes or on the code path.
+#include "classifier.h"
 #include "dense_panel.h"
 #include "gateway.h"
 #include "softmax.h"
@@ -176,10 +177,10 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     g.realDouble(4, "w");
     const long long D = g.rows(1), S = g.columns(1);
     g.atLeastColumns(3, "W", D, "one per row of X");
-    g.classesFor(3, "W", S);
+    classifier::classes_for(g, 3, "W", 1, "X");
     g.atLeastElements(2, "y", S, "one label per column of X");
     g.atLeastElements(4, "w", S, "one weight per column of X");
-    g.labelsInRange(2, "y", S, g.rows(3));
+    classifier::labels_in_range(g, 2, "y", S, g.rows(3));
     plhs[0] = g.createDouble(1, 1);
     if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.columns(3));
 

@@ -10,11 +10,11 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     (void)plhs;
     Gate g("patch_gather", nlhs, nrhs, prhs);
     g.results(0);
-    g.arguments(6, "image, patches, radius, height, width, planes");
+    const Arguments read = g.arguments(6, "image, patches, radius, height, width, planes");
     g.realDouble(1, "image");
     g.realDouble(2, "patches");
     const patch::Geometry s = patch::read_geometry(g, 3);
-    g.writtenInPlace(2, "patches");
+    g.writtenInPlace(read, 2, "patches");
     // Zero or negative height, width or planes, or a negative radius: no
     // patch element is copied, and nothing more is asked of the arrays.
     const bool copies = s.H > 0 && s.W > 0 && s.C > 0 && s.r >= 0;

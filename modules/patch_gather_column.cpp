@@ -10,12 +10,12 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     (void)plhs;
     Gate g("patch_gather_column", nlhs, nrhs, prhs);
     g.results(0);
-    g.arguments(7, "image, patches, radius, height, width, planes, column");
+    const Arguments read = g.arguments(7, "image, patches, radius, height, width, planes, column");
     g.realDouble(1, "image");
     g.realDouble(2, "patches");
     const patch::Geometry s = patch::read_geometry(g, 3);
     const long long column = g.int32Setting(7, "column");
-    g.writtenInPlace(2, "patches");
+    g.writtenInPlace(read, 2, "patches");
     // width only sets the plane stride; zero or negative height or planes, or
     // a negative radius, copy nothing whatever the other settings.
     const bool copies = s.H > 0 && s.C > 0 && s.r >= 0;

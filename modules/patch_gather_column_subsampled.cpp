@@ -11,13 +11,14 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     (void)plhs;
     Gate g("patch_gather_column_subsampled", nlhs, nrhs, prhs);
     g.results(0);
-    g.arguments(8, "image, patches, radius, height, width, planes, column, step");
+    const Arguments read =
+        g.arguments(8, "image, patches, radius, height, width, planes, column, step");
     g.realDouble(1, "image");
     g.realDouble(2, "patches");
     const patch::Geometry s = patch::read_geometry(g, 3);
     const long long column = g.int32Setting(7, "column");
     const long long step = g.int32Setting(8, "step");
-    g.writtenInPlace(2, "patches");
+    g.writtenInPlace(read, 2, "patches");
     if (step < 1) g.fail(8, "step", "setting", "must be at least 1, got %lld", step);
     const bool copies = s.H > 0 && s.C > 0 && s.r >= 0;
     const long long n = s.r >= 0 ? 2 * s.r / step + 1 : 0;   // samples per window direction

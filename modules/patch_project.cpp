@@ -47,16 +47,17 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
     (void)plhs;
     Gate g("patch_project", nlhs, nrhs, prhs);
     g.results(0);
-    g.arguments(8, "image, coefficients, radius, height, width, planes, basis, mean");
+    const Arguments read =
+        g.arguments(8, "image, coefficients, radius, height, width, planes, basis, mean");
     g.realDouble(1, "image");
     g.realDouble(2, "coefficients");
     const patch::Geometry s = patch::read_geometry(g, 3);
     g.realDouble(7, "basis");
     g.realDouble(8, "mean");
-    g.writtenInPlace(2, "coefficients");
+    g.writtenInPlace(read, 2, "coefficients");
     if (s.r < 0) g.fail(3, "radius", "setting", "must be at least 0, got %lld", s.r);
     if (s.C < 0) g.fail(6, "planes", "setting", "must be at least 0, got %lld", s.C);
-    if (s.L > 2147483647LL)
+    if (s.L > nanomex_max_extent)
         g.fail(3, "radius", "setting",
                "gives a patch length planes*(2*radius+1)^2 of %lld; at most 2^31-1 is supported",
                s.L);

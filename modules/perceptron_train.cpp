@@ -166,11 +166,11 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
 {
     Gate g("perceptron_train", nlhs, nrhs, prhs);
     g.results(3);
-    g.arguments(6, "X, y, W2, W1, w, rate");
+    const Arguments read = g.arguments(6, "X, y, W2, W1, w, rate");
     check_network_classes(g);
     const double rate = g.doubleSetting(6, "rate");
-    g.writtenInPlace(3, "W2");   // trained in place
-    g.writtenInPlace(4, "W1");
+    g.writtenInPlace(read, 3, "W2");   // trained in place
+    g.writtenInPlace(read, 4, "W1");
     check_network_shapes(g);   // every label, before the first update
     plhs[0] = g.createDouble(1, 1);
     // The steps live in the results when asked for, in temporaries otherwise.

@@ -6,7 +6,8 @@
 %   Compiles each source in the modules folder of the nanomex source tree
 %   with MATLAB's or Octave's mex command, with the flags the toolbox needs
 %   (C++17, optimisation, and no contraction of multiplies and adds into
-%   fused operations, so that results are the same on every host), and puts
+%   fused operations, so that results are the same on every host; the
+%   source tree states them once, in cmake/cxxflags.txt), and puts
 %   the compiled modules and their help files into OUTDIR (default: build/mex
 %   in the source tree), with the private stub the help files call when their
 %   module is missing. Then add OUTDIR to the path:
@@ -40,7 +41,7 @@ function names = nanomex_build (outdir)
   names = cell (1, numel (sources));
   in_octave = exist ('OCTAVE_VERSION', 'builtin') > 0;
 
-  gnu_flags = '-O2 -ffp-contract=off -std=c++17';
+  gnu_flags = read_flags (fullfile (root, 'cmake', 'cxxflags.txt'));
   if in_octave
     old = getenv ('CXXFLAGS');
     base = old;
@@ -59,7 +60,7 @@ function names = nanomex_build (outdir)
     if in_octave
       mex (['-I' core], '-o', fullfile (outdir, name), src);
     elseif ispc () && uses_msvc ()
-      mex (['-I' core], 'COMPFLAGS=$COMPFLAGS /std:c++17 /O2 /fp:precise', ...
+      mex (['-I' core], ['COMPFLAGS=$COMPFLAGS ' msvc_flags(gnu_flags)], ...
            '-outdir', outdir, src);
     else
       mex (['-I' core], ['CXXFLAGS=$CXXFLAGS ' gnu_flags], '-outdir', outdir, src);
@@ -69,6 +70,37 @@ function names = nanomex_build (outdir)
       copyfile (help_file, fullfile (outdir, [name '.m']));
     end
   end
+end
+
+function flags = read_flags (file)
+  % The one line of FILE that starts with "-": the compile flags, in the
+  % spelling of GCC and Clang.
+  text = fileread (file);
+  flags = regexp (text, '^-[^\r\n]*', 'match', 'once', 'lineanchors');
+  if isempty (flags)
+    error ('nanomex:build', 'nanomex_build: %s states no compile flags', file);
+  end
+  flags = strtrim (flags);
+end
+
+function flags = msvc_flags (gnu)
+  % The same flags in Microsoft Visual C++'s spelling; a flag without one
+  % is an error rather than a build with different results.
+  words = strsplit (gnu, ' ');
+  words = words(~cellfun ('isempty', words));
+  for w = 1:numel (words)
+    word = words{w};
+    if ~isempty (regexp (word, '^-std=c\+\+\d+$', 'once'))
+      words{w} = ['/std:' word(6:end)];
+    elseif ~isempty (regexp (word, '^-O[12]$', 'once'))
+      words{w} = ['/' word(2:end)];
+    elseif strcmp (word, '-ffp-contract=off')
+      words{w} = '/fp:precise';
+    else
+      error ('nanomex:build', 'nanomex_build: no Microsoft Visual C++ spelling of %s', word);
+    end
+  end
+  flags = strjoin (words, ' ');
 end
 
 function yes = uses_msvc ()

@@ -2,7 +2,7 @@
 # Writes the Octave package tarball <build>/nanomex-<version>.tar.gz:
 #   DESCRIPTION, COPYING, INDEX
 #   inst/       the toolbox's m-files that are not module help files
-#   src/        Makefile (empty FILES), modules/, core/, help/ (module help files)
+#   src/        Makefile (empty FILES), cxxflags.txt, modules/, core/, help/ (module help files)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -15,6 +15,7 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" \
   "$root/tools/pkg/DESCRIPTION" >"$pkg/DESCRIPTION"
 cp "$root/COPYING" "$pkg/COPYING"
 cp "$root/tools/pkg/Makefile" "$pkg/src/Makefile"
+cp "$root/cmake/cxxflags.txt" "$pkg/src/cxxflags.txt"   # the flags the Makefile reads
 echo " " >"$pkg/src/FILES"   # nothing for pkg to copy: the Makefile places the files
 cp "$root"/modules/*.cpp "$pkg/src/modules/"
 cp "$root"/core/*.h "$pkg/src/core/"

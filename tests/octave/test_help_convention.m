@@ -13,8 +13,7 @@
 %!    "int32Setting", {{"argClass", "argSize"}}, "doubleSetting", {{"argClass", "argSize"}}, ...
 %!    "atLeastElements", {{"argSize"}}, "rowsEqual", {{"argShape"}}, "columnsEqual", {{"argShape"}}, ...
 %!    "atLeastRows", {{"argShape"}}, "atMostRows", {{"argShape"}}, "atLeastColumns", {{"argShape"}}, ...
-%!    "atMostColumns", {{"argShape"}}, "classesFor", {{"argShape"}}, ...
-%!    "labelsInRange", {{"labelRange"}}, "allInRange", {{"indexRange"}}, ...
+%!    "atMostColumns", {{"argShape"}}, "allInRange", {{"indexRange"}}, ...
 %!    "writtenInPlace", {{"aliased"}}, "fail", {{}}, "wants", {{}}, "rows", {{}}, "columns", {{}}, ...
 %!    "elements", {{}}, "arg", {{}}, "module", {{}}, ...
 %!    "createDouble", {{}}, "createDoubleToFill", {{}});   % nanomex:outOfMemory, listed for all
@@ -33,12 +32,28 @@
 %!  end
 %!  reasons = unique (reasons);
 
+%!function src = with_headers (file, core)
+%!  % A module's source followed by the core headers it includes, directly or
+%!  % through one another, but gateway.h, whose checks count through their
+%!  % calls: the checks a module shares with others live in those headers.
+%!  src = fileread (file);
+%!  seen = {"gateway.h"};
+%!  todo = regexp (src, '#include "(\w+\.h)"', "tokens");
+%!  while (! isempty (todo))
+%!    h = todo{1}{1};
+%!    todo(1) = [];
+%!    if (any (strcmp (h, seen)) || ! exist (fullfile (core, h), "file")), continue; end
+%!    seen{end+1} = h;
+%!    text = fileread (fullfile (core, h));
+%!    src = [src text];
+%!    todo = [todo, regexp(text, '#include "(\w+\.h)"', "tokens")];
+%!  end
+
 %!test
 %! here = fileparts (which ("nanomex_build"));
 %! root = fileparts (here);
 %! mods = dir (fullfile (root, "modules", "*.cpp"));
 %! assert (numel (mods) >= 11);
-%! geometry = fileread (fullfile (root, "core", "patch_geometry.h"));
 %! for m = mods'
 %!   name = m.name(1:end-4);
 %!   file = fullfile (here, [name ".m"]);
@@ -54,8 +69,7 @@
 %!     assert (! isempty (regexp (help, ['^%   ' section{1}], "once", "lineanchors")), ...
 %!             [name ": no section " section{1}]);
 %!   end
-%!   src = fileread (fullfile (root, "modules", m.name));
-%!   if (! isempty (strfind (src, "patch_geometry.h"))), src = [src geometry]; end
+%!   src = with_headers (fullfile (root, "modules", m.name), fullfile (root, "core"));
 %!   for r = module_reasons (src)
 %!     id = ["nanomex:" name ":" r{1}];
 %!     assert (! isempty (strfind (help, id)), [name ": help does not list " id]);

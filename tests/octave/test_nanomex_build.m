@@ -28,3 +28,35 @@
 %!   confirm_recursive_rmdir (false, "local");
 %!   if (exist (out, "dir")), rmdir (out, "s"); end
 %! end_unwind_protect
+
+%!test
+%! % The compile flags are stated once, in cmake/cxxflags.txt: the CMake
+%! % build, this build script and the Octave package's Makefile read that
+%! % line, and none of them lists the flags itself (a line of theirs names
+%! % at most one, as a translation does); the CMake build of these modules
+%! % compiled with every one of them.
+%! root = fileparts (fileparts (which ("nanomex_build")));
+%! text = fileread (fullfile (root, "cmake", "cxxflags.txt"));
+%! lines = regexp (text, '^-[^\n]*', "match", "lineanchors");
+%! assert (numel (lines), 1, "cmake/cxxflags.txt: not one line of flags");
+%! flags = strsplit (strtrim (lines{1}), " ");
+%! assert (any (strcmp (flags, "-ffp-contract=off")));
+%! for reader = {"cmake/nanomex.cmake", "toolbox/nanomex_build.m", "tools/pkg/Makefile"}
+%!   src = fileread (fullfile (root, reader{1}));
+%!   assert (! isempty (strfind (src, "cxxflags.txt")), [reader{1} " does not read cxxflags.txt"]);
+%!   for line = strsplit (src, "\n")
+%!     named = flags(cellfun (@(f) ! isempty (strfind (line{1}, f)), flags));
+%!     assert (numel (named) <= 1, [reader{1} " lists the flags itself: " line{1}]);
+%!   end
+%! end
+%! dist = fileread (fullfile (root, "tools", "make-dist.sh"));
+%! assert (! isempty (strfind (dist, "cmake/cxxflags.txt")), "the package leaves out cxxflags.txt");
+%! made = fullfile (fileparts (fileparts (which ("squash_interp"))), "CMakeFiles", ...
+%!                  "squash_interp_octave.dir", "flags.make");
+%! if (exist (made, "file"))   % the modules of a Release build made with Makefiles
+%!   compiled = regexp (fileread (made), '^CXX_FLAGS = ([^\n]*)', "tokens", "once", "lineanchors");
+%!   compiled = strsplit (compiled{1}, " ");
+%!   for f = flags
+%!     assert (any (strcmp (compiled, f{1})), ["the CMake build did not compile with " f{1}]);
+%!   end
+%! end

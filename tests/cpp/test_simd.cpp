@@ -1,11 +1,11 @@
-// Gateway glue that modules share.
-#include "gateway.h"
+// The buffer-size helper of the vector helpers (core/simd.h).
+#include "simd.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Gateway, PaddedSizesThatDoNotFitAreAllocationFailures)
+TEST(Simd, PaddedSizesThatDoNotFitAreAllocationFailures)
 {
     EXPECT_EQ(padded_to_4(0), 0);
     EXPECT_EQ(padded_to_4(1), 4);
