@@ -19,6 +19,7 @@
 
 struct nanohost_array {
     size_t mapped;    // bytes of a sparse mapping holding re, or 0
+    bool view;        // re lies in another array's storage (nh_create_view)
     mxClassID cls;
     bool complex;
     bool sparse;
@@ -338,9 +339,26 @@ mxArray* nh_create_mapped(mxClassID cls, size_t ndim, const size_t* dims)
 #endif
 }
 
+mxArray* nh_create_view(const mxArray* of, size_t offset, mxClassID cls, size_t ndim,
+                        const size_t* dims)
+{
+    if (!of || of->sparse || of->complex) return nullptr;
+    const size_t n = product(ndim, dims), have = of->count * of->elsize;
+    const size_t bytes = n == SIZE_MAX || n > SIZE_MAX / element_size(cls) ? SIZE_MAX
+                                                                           : n * element_size(cls);
+    if (offset > have || bytes > have - offset) return nullptr;
+    mxArray* a = make(cls, ndim, dims, mxREAL, false, 0);
+    if (!a) return nullptr;
+    a->view = true;
+    a->count = n;
+    a->re = n ? static_cast<char*>(of->re) + offset : nullptr;
+    return a;
+}
+
 void mxDestroyArray(mxArray* a)
 {
     if (!a) return;
+    if (a->view) a->re = nullptr;
 #if defined(__linux__)
     if (a->mapped) {
         munmap(a->re, a->mapped);

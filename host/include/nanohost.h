@@ -54,6 +54,14 @@ NANOHOST_MX_API mxArray* nh_create_mapped(mxClassID cls, size_t ndim, const size
  * at zero. bytes = 0 switches this off. Returns 0 (and changes nothing)
  * where tiling cannot be had (Linux only) or the sizes do not fit. */
 NANOHOST_MX_API int nh_tile_arrays_from(size_t bytes, size_t segment, size_t tile);
+/* A view of another array's storage: an array of class cls and extents dims
+ * whose elements are the bytes of `of` from byte `offset` on (any offset),
+ * as when a host passes one array's storage under two names, or
+ * overlapping parts of it. It owns no storage: destroying it leaves `of`
+ * as it is, and it must be destroyed before `of`. NULL when it would reach
+ * past the end of the elements of `of`, or `of` is sparse or complex. */
+NANOHOST_MX_API mxArray* nh_create_view(const mxArray* of, size_t offset, mxClassID cls,
+                                        size_t ndim, const size_t* dims);
 /* Fail the n-th array creation from now on (1 = the next); 0 switches off.
  * A failed creation returns NULL (the modules report nanomex:outOfMemory),
  * or raises the host's error when creation failures raise. */

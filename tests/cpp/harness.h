@@ -107,6 +107,19 @@ inline bool same_bits(const mxArray* a, const mxArray* b)
             std::memcmp(mxGetData(a), mxGetData(b), n * mxGetElementSize(a)) == 0);
 }
 
+// The same number of doubles with the same bytes (so NaNs with the same
+// payload match, and 0 does not match -0): two stretches of elements, or the
+// elements of a double host array and a vector.
+inline bool same_bits(const double* a, size_t na, const double* b, size_t nb)
+{
+    return na == nb && (na == 0 || std::memcmp(a, b, na * sizeof(double)) == 0);
+}
+inline bool same_bits(const Array& a, const std::vector<double>& v)
+{
+    return same_bits(a.pr(), a.numel(), v.data(), v.size());
+}
+inline bool same_bits(const std::vector<double>& v, const Array& a) { return same_bits(a, v); }
+
 // Double matrix rows x cols from column-major values (zeros when too few).
 inline Array dmat(size_t rows, size_t cols, std::initializer_list<double> v = {})
 {

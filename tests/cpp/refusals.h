@@ -72,69 +72,14 @@ inline void expect_refusals(const std::string& module, const std::vector<Refusal
     }
 }
 
-// A host array of class cls and extents dims whose elements lie at `data`,
-// storage it shares, not owns: as when a host passes one array's storage
-// under two names, or overlapping parts of it. The stand-in host offers no
-// such array, so this one is made from an empty array by setting its fields
-// through a mirror of the host's array record (host/mx.cpp), checked against
-// the host's own queries; the storage is let go before the array is
-// destroyed.
-class Shared {
-public:
-    Shared(void* data, mxClassID cls, const std::vector<size_t>& dims)
-    {
-        size_t n = 1;
-        for (size_t d : dims) n *= d;
-        std::vector<mwSize> zero(dims.size(), 0);
-        a_ = nh_create_array(cls, zero.size(), zero.data(), mxREAL);
-        Record* r = reinterpret_cast<Record*>(a_);
-        if (r->ndim != dims.size() || r->re != nullptr || r->cls != cls)
-            throw std::runtime_error("the mirror of the host's array record is out of date");
-        for (size_t d = 0; d < dims.size(); ++d) {
-            r->dims[d] = dims[d];
-            r->dims32[d] = static_cast<int>(dims[d]);
-        }
-        r->count = n;
-        r->re = data;
-        if (mxGetData(a_) != data || mxGetNumberOfElements(a_) != n || mxGetM(a_) != dims[0])
-            throw std::runtime_error("the mirror of the host's array record is out of date");
-    }
-    Shared(const Shared&) = delete;
-    Shared& operator=(const Shared&) = delete;
-    ~Shared()
-    {
-        Record* r = reinterpret_cast<Record*>(a_);
-        r->re = nullptr;
-        r->count = 0;
-        mxDestroyArray(a_);
-    }
-    operator const mxArray*() const { return a_; }
-
-private:
-    struct Record {   // host/mx.cpp: struct nanohost_array
-        size_t mapped;
-        mxClassID cls;
-        bool complex;
-        bool sparse;
-        mwSize ndim;
-        mwSize* dims;
-        int* dims32;
-        size_t count;
-        size_t elsize;
-        void* re;
-        void* im;
-    };
-    mxArray* a_ = nullptr;
-};
-
 // Where argument `other` lies relative to argument `written` in one block of
 // storage: at the same first byte, over the last element of `written`, or
 // just after it (adjacent: no byte shared).
 enum class Lay { same_start, last_element, adjacent };
 
 // A call whose arguments `written` and `other` (1-based) are copies of the
-// given ones laid into one block of storage as `lay` says; the others are
-// the given arrays.
+// given ones laid into one block of storage as `lay` says: two views of one
+// host array's elements; the others are the given arrays.
 class SharedCall {
 public:
     SharedCall(const std::vector<const mxArray*>& args, size_t written, size_t other, Lay lay)
@@ -146,27 +91,31 @@ public:
         const size_t ob = mxGetNumberOfElements(o) * mxGetElementSize(o);
         const size_t at = lay == Lay::same_start ? 0
                           : lay == Lay::last_element ? wb - mxGetElementSize(w) : wb;
-        block_.assign((at + ob + wb) / 8 + 2, 0.0);
-        char* base = reinterpret_cast<char*>(block_.data());
+        block_ = dmat((at + ob + wb) / 8 + 2, 1);
+        char* base = reinterpret_cast<char*>(block_.pr());
         // the one read is laid first, so that where they overlap the written
         // one holds its own values
         std::memcpy(base + at, mxGetData(o), ob);
         std::memcpy(base, mxGetData(w), wb);
-        views_.emplace_back(new Shared(base, mxGetClassID(w), dims(w)));
-        views_.emplace_back(new Shared(base + at, mxGetClassID(o), dims(o)));
-        this->args[written - 1] = *views_[0];
-        this->args[other - 1] = *views_[1];
+        views_[0] = view(0, w);
+        views_[1] = view(at, o);
+        this->args[written - 1] = views_[0];
+        this->args[other - 1] = views_[1];
     }
     std::vector<const mxArray*> args;
 
 private:
-    static std::vector<size_t> dims(const mxArray* a)
+    // The elements of the block from byte `at` on, with the class and
+    // extents of `like`.
+    Array view(size_t at, const mxArray* like) const
     {
-        const mwSize* d = mxGetDimensions(a);
-        return std::vector<size_t>(d, d + mxGetNumberOfDimensions(a));
+        Array v(nh_create_view(block_, at, mxGetClassID(like), mxGetNumberOfDimensions(like),
+                               mxGetDimensions(like)));
+        if (!v) throw std::runtime_error("the host refused a view of the shared block");
+        return v;
     }
-    std::vector<double> block_;
-    std::vector<std::unique_ptr<Shared>> views_;
+    Array block_;       // declared before the views: destroyed after them
+    Array views_[2];
 };
 
 // For a valid call of a module that writes the arguments `writes` (1-based,

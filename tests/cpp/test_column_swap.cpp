@@ -96,7 +96,6 @@ TEST(ColumnSwap, RefusedInputLeavesTheMatrixUnchanged)
     nt::Array P = nt::irow({2, 3, 1}), short_P = nt::irow({2, 3}), zero = nt::irow({2, 0, 1});
     nt::Array big = nt::irow({2, 3, 4}), late = nt::irow({3, 1, -1});   // bad last entry
     nt::Array dP = nt::drow({2, 3, 1}), i32 = nt::make(mxINT32_CLASS, {4, 3});
-    const std::string p = "nanomex:column_swap:";
     const std::vector<nt::Refusal> cases = {
         {0, {A}, "nargin", "needs 2 arguments"},
         {1, {A, P}, "nargout", "returns no result"},

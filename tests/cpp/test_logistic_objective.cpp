@@ -2,6 +2,7 @@
 // loops written out plainly, closed-form cases and finite differences.
 #include "gradient_check.h"
 #include "harness.h"
+#include "network_fixtures.h"
 #include "refusals.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-using Vec = std::vector<double>;
+using nt::Vec;
 
 struct Model {
     int D, K, S, Wcols;
@@ -65,16 +65,13 @@ Out reference(const Model& n)
 
 Model random_model(int D, int K, int S, unsigned seed, int extra_cols = 0)
 {
-    std::mt19937 gen(seed);
-    std::normal_distribution<double> nd(0.0, 1.0);
-    std::uniform_int_distribution<int> cls(1, K > 0 ? K : 1);
-    std::uniform_real_distribution<double> frac(0.0, 0.99), wd(-0.5, 2.0);
+    nt::Draws draw(seed, K);
     const int Wc = D + extra_cols;
     Model n{D, K, S, Wc, Vec(size_t(D) * S), Vec(S), Vec(size_t(K) * Wc), Vec(S)};
-    for (double& v : n.X) v = nd(gen);
-    for (double& v : n.W) v = nd(gen) / std::sqrt(D > 0 ? D : 1);
-    for (double& v : n.y) v = cls(gen) + frac(gen);
-    for (double& v : n.w) v = wd(gen);
+    draw.normal(n.X);
+    draw.normal(n.W, 1.0, std::sqrt(D > 0 ? D : 1));
+    draw.labels(n.y);
+    draw.weights(n.w);
     return n;
 }
 
@@ -91,12 +88,6 @@ struct Call {
     }
 };
 
-bool same_bits(const nt::Array& a, const Vec& v)
-{
-    return a.numel() == v.size() &&
-           (v.empty() || std::memcmp(a.pr(), v.data(), v.size() * sizeof(double)) == 0);
-}
-
 TEST(LogisticObjective, SameBitsAsThePlainLoops)
 {
     struct Shape { int D, K, S, extra; };
@@ -109,9 +100,9 @@ TEST(LogisticObjective, SameBitsAsThePlainLoops)
         nt::Result r = Call(n).run();
         ASSERT_TRUE(r.ok) << r.message;
         SCOPED_TRACE(testing::Message() << sh.D << "x" << sh.K << "x" << sh.S << "+" << sh.extra);
-        EXPECT_TRUE(same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
+        EXPECT_TRUE(nt::same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
         EXPECT_EQ(r.out[1].dims(), (std::vector<size_t>{size_t(sh.K), size_t(n.Wcols)}));
-        EXPECT_TRUE(same_bits(r.out[1], want.dW));
+        EXPECT_TRUE(nt::same_bits(r.out[1], want.dW));
     }
 }
 
@@ -278,7 +269,6 @@ TEST(LogisticObjective, RefusedInput)
     nt::Array s = nt::str("ab"), sp = nt::sparse(2, 3), i32 = nt::imat(1, 2, {1, 2});
     nt::Array c = nt::make(mxDOUBLE_CLASS, {1, 2}, mxCOMPLEX);
     nt::Array y0 = nt::drow({0.5, 1}), y3 = nt::drow({1, 3}), yn = nt::drow({nan, 1});
-    const std::string P = "nanomex:logistic_objective:";
     const std::vector<nt::Refusal> cases = {
         {3, {X, y, W, w}, "nargout", "returns at most 2 results, 3 requested"},
         {2, {X, y, W}, "nargin", "needs 4 arguments (X, y, W, w), got 3"},

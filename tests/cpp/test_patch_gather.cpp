@@ -1,37 +1,21 @@
 // patch_gather through the stand-in host.
 #include "harness.h"
+#include "patch_fixtures.h"
 #include "refusals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
-const double sentinel = -777.25;
-
-// A bordered Hp x Wp x C image with pseudo-random values.
-nt::Array image(int Hp, int Wp, int C, unsigned seed = 1)
-{
-    nt::Array a = nt::make(mxDOUBLE_CLASS, {size_t(Hp), size_t(Wp), size_t(C)});
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-5, 5);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = u(gen);
-    return a;
-}
-
-nt::Array filled(size_t rows, size_t cols, double v = sentinel)
-{
-    nt::Array a = nt::dmat(rows, cols);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = v;
-    return a;
-}
+using nt::filled;
+using nt::image;
+using nt::sentinel;
 
 // The expected matrix: image element (i, j, z) of the window of (y, x) goes
 // to row z*(2r+1)^2 + (j-x)*(2r+1) + (i-y) of column x*H + y; the rest of
@@ -50,12 +34,6 @@ std::vector<double> expected(const nt::Array& img, const nt::Array& before, int 
                         out[size_t(x * H + y) * Mp + size_t(z * s * s + (j - x) * s + (i - y))] =
                             img[size_t(i + Hp * (j + Wp * z))];
     return out;
-}
-
-bool same_bits(const std::vector<double>& a, const nt::Array& b)
-{
-    return a.size() == b.numel() &&
-           (a.empty() || std::memcmp(a.data(), b.pr(), a.size() * sizeof(double)) == 0);
 }
 
 nt::Result gather(const nt::Array& img, const nt::Array& out, int r, int H, int W, int C)
@@ -104,7 +82,7 @@ TEST(PatchGather, MatchesTheGeometryForManySettings)
         nt::Array out = filled(size_t(L + k.extra_rows), size_t(k.H * k.W + k.extra_cols));
         nt::Array before = out.clone();
         ASSERT_TRUE(gather(img, out, k.r, k.H, k.W, k.C).ok);
-        EXPECT_TRUE(same_bits(expected(img, before, k.r, k.H, k.W, k.C), out))
+        EXPECT_TRUE(nt::same_bits(expected(img, before, k.r, k.H, k.W, k.C), out))
             << "r=" << k.r << " H=" << k.H << " W=" << k.W << " C=" << k.C;
     }
 }
@@ -144,7 +122,7 @@ TEST(PatchGather, NaNAndInfinitiesPassThroughUnchanged)
     nt::Array out = filled(50, 9);
     nt::Array before = out.clone();
     ASSERT_TRUE(gather(img, out, 1, 3, 3, 2).ok);
-    EXPECT_TRUE(same_bits(expected(img, before, 1, 3, 3, 2), out));
+    EXPECT_TRUE(nt::same_bits(expected(img, before, 1, 3, 3, 2), out));
 }
 
 TEST(PatchGather, RefusedInputLeavesTheArraysUnchanged)
@@ -160,7 +138,6 @@ TEST(PatchGather, RefusedInputLeavesTheArraysUnchanged)
     nt::Array i32 = nt::make(mxINT32_CLASS, {18, 6}), cplx = nt::make(mxDOUBLE_CLASS, {18, 6},
                                                                        mxCOMPLEX);
     nt::Array sgl = nt::make(mxSINGLE_CLASS, {40, 1});
-    const std::string p = "nanomex:patch_gather:";
     const std::vector<nt::Refusal> cases = {
         {0, {img, out, r, H, W}, "nargin", "needs 6 arguments"},
         {1, {img, out, r, H, W, C}, "nargout", "returns no result"},

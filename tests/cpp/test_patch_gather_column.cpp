@@ -1,40 +1,25 @@
 // patch_gather_column through the stand-in host.
 #include "harness.h"
+#include "patch_fixtures.h"
 #include "refusals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-const double sentinel = -777.25;
+using nt::filled;
+using nt::sentinel;
+
+const double odd[3] = {std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity(), -0.0};
 
 nt::Array image(int Hp, int Wp, int C, unsigned seed = 1)
 {
-    nt::Array a = nt::make(mxDOUBLE_CLASS, {size_t(Hp), size_t(Wp), size_t(C)});
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-5, 5);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = u(gen);
-    const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(), -0.0};
-    for (size_t e = 5; e < a.numel(); e += 11) a.pr()[e] = odd[e % 3];
-    return a;
-}
-
-nt::Array filled(size_t rows, size_t cols)
-{
-    nt::Array a = nt::dmat(rows, cols);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = sentinel;
-    return a;
-}
-
-bool same_bits(const double* a, const double* b, size_t n)
-{
-    return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
+    return nt::image_with_odd_values(Hp, Wp, C, seed, 5, 11, odd);
 }
 
 nt::Result column(const nt::Array& img, const nt::Array& out, int r, int H, int W, int C, int c)
@@ -61,8 +46,8 @@ TEST(PatchGatherColumn, EqualsTheMatchingColumnsOfTheFullGather)
             nt::Array out = filled(L + 3, size_t(k.H + 2));   // larger than needed
             ASSERT_TRUE(column(img, out, k.r, k.H, k.W, k.C, c).ok);
             for (int y = 0; y < k.H; ++y) {
-                EXPECT_TRUE(same_bits(out.pr() + y * (L + 3),
-                                      all.pr() + size_t((c - 1) * k.H + y) * L, L))
+                EXPECT_TRUE(nt::same_bits(out.pr() + y * (L + 3), L,
+                                          all.pr() + size_t((c - 1) * k.H + y) * L, L))
                     << "r=" << k.r << " column " << c << " y=" << y;
                 for (size_t e = L; e < L + 3; ++e) EXPECT_EQ(out[y * (L + 3) + e], sentinel);
             }

@@ -1,35 +1,25 @@
 // patch_gather_column_subsampled through the stand-in host.
 #include "harness.h"
+#include "patch_fixtures.h"
 #include "refusals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-const double sentinel = -777.25;
+using nt::filled;
+using nt::sentinel;
+
+const double odd[3] = {std::numeric_limits<double>::quiet_NaN(),
+                       -std::numeric_limits<double>::infinity(), -0.0};
 
 nt::Array image(int Hp, int Wp, int C, unsigned seed = 1)
 {
-    nt::Array a = nt::make(mxDOUBLE_CLASS, {size_t(Hp), size_t(Wp), size_t(C)});
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-5, 5);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = u(gen);
-    const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
-                          -std::numeric_limits<double>::infinity(), -0.0};
-    for (size_t e = 4; e < a.numel(); e += 7) a.pr()[e] = odd[e % 3];
-    return a;
-}
-
-nt::Array filled(size_t rows, size_t cols)
-{
-    nt::Array a = nt::dmat(rows, cols);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = sentinel;
-    return a;
+    return nt::image_with_odd_values(Hp, Wp, C, seed, 4, 7, odd);
 }
 
 nt::Result sub(const nt::Array& img, const nt::Array& out, int r, int H, int W, int C, int c,
@@ -77,7 +67,7 @@ TEST(PatchGatherColumnSubsampled, SamplesEveryStepthRowAndColumnOfTheWindow)
                     for (int a = 0; a < n; ++a)
                         want[size_t(y) * Mp + size_t(z * n * n + b * n + a)] =
                             img[size_t((y + a * k.s) + Hp * (k.c - 1 + b * k.s) + Hp * Wp * z)];
-        EXPECT_EQ(std::memcmp(want.data(), out.pr(), want.size() * sizeof(double)), 0)
+        EXPECT_TRUE(nt::same_bits(want, out))
             << "r=" << k.r << " s=" << k.s;
     }
 }

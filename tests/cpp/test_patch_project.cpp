@@ -1,5 +1,6 @@
 // patch_project through the stand-in host.
 #include "harness.h"
+#include "patch_fixtures.h"
 #include "refusals.h"
 
 #include <gtest/gtest.h>
@@ -7,27 +8,20 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-const double sentinel = -777.25;
+using nt::filled;
+using nt::sentinel;
 
+// Values in (-3, 3), or those values times 3 rounded down (integers, whose
+// products and sums are exact).
 nt::Array randm(std::initializer_list<size_t> dims, unsigned seed, bool integers = false)
 {
-    nt::Array a = nt::make(mxDOUBLE_CLASS, dims);
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-3, 3);
-    for (size_t e = 0; e < a.numel(); ++e)
-        a.pr()[e] = integers ? std::floor(u(gen) * 3) : u(gen);
-    return a;
-}
-
-nt::Array filled(size_t rows, size_t cols, double v = sentinel)
-{
-    nt::Array a = nt::dmat(rows, cols);
-    for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = v;
+    nt::Array a = nt::uniform(dims, seed, 3);
+    if (integers)
+        for (size_t e = 0; e < a.numel(); ++e) a.pr()[e] = std::floor(a[e] * 3);
     return a;
 }
 
@@ -61,12 +55,6 @@ std::vector<double> reference(const nt::Array& img, const nt::Array& coef, int r
             }
         }
     return out;
-}
-
-bool same_bits(const std::vector<double>& a, const nt::Array& b)
-{
-    return a.size() == b.numel() &&
-           (a.empty() || std::memcmp(a.data(), b.pr(), a.size() * sizeof(double)) == 0);
 }
 
 TEST(PatchProject, IdentityBasisAndZeroMeanGiveTheGather)
@@ -103,7 +91,7 @@ TEST(PatchProject, SameBitsAsOnePositionAtATime)
                                seed++);
         const std::vector<double> want = reference(img, coef, k.r, k.H, k.W, k.C, basis, mean);
         ASSERT_TRUE(project(img, coef, k.r, k.H, k.W, k.C, basis, mean).ok);
-        EXPECT_TRUE(same_bits(want, coef)) << "r=" << k.r << " H=" << k.H << " W=" << k.W
+        EXPECT_TRUE(nt::same_bits(want, coef)) << "r=" << k.r << " H=" << k.H << " W=" << k.W
                                            << " K=" << k.K << " Nb=" << k.Nb;
     }
 }

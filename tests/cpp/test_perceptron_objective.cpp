@@ -2,6 +2,7 @@
 // loops written out plainly, closed-form identities and finite differences.
 #include "gradient_check.h"
 #include "harness.h"
+#include "network_fixtures.h"
 #include "refusals.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,9 @@
 
 namespace {
 
-using Vec = std::vector<double>;
-
-struct Net {
-    int D, H, K, S;
-    Vec X, y, W2, W1, w;
-};
+using nt::Net;
+using nt::random_net;
+using nt::Vec;
 
 struct Out {
     double f = 0;
@@ -84,39 +82,13 @@ Out reference(const Net& n)
     return o;
 }
 
-Net random_net(int D, int H, int K, int S, unsigned seed, double scale = 1.0)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<double> nd(0.0, 1.0);
-    std::uniform_int_distribution<int> cls(1, K > 0 ? K : 1);
-    std::uniform_real_distribution<double> frac(0.0, 0.99), wd(-0.5, 2.0);
-    Net n{D, H, K, S, Vec(size_t(D) * S), Vec(S), Vec(size_t(K) * H), Vec(size_t(H) * D), Vec(S)};
-    for (double& v : n.X) v = nd(gen);
-    for (double& v : n.W2) v = scale * nd(gen);
-    for (double& v : n.W1) v = scale * nd(gen) / std::sqrt(D > 0 ? D : 1);
-    for (double& v : n.y) v = cls(gen) + frac(gen);   // truncated to the class
-    for (double& v : n.w) v = wd(gen);                 // some negative
-    return n;
-}
-
-struct Call {
-    nt::Array X, y, W2, W1, w;
-    explicit Call(const Net& n)
-        : X(nt::dmat(n.D, n.S, n.X)), y(nt::dmat(1, n.S, n.y)), W2(nt::dmat(n.K, n.H, n.W2)),
-          W1(nt::dmat(n.H, n.D, n.W1)), w(nt::dmat(n.S, 1, n.w))
-    {
-    }
+struct Call : nt::NetArrays {
+    using NetArrays::NetArrays;
     nt::Result run(int nlhs = 3) const
     {
         return nt::Module("perceptron_objective").call(nlhs, {X, y, W2, W1, w});
     }
 };
-
-bool same_bits(const nt::Array& a, const Vec& v)
-{
-    return a.numel() == v.size() &&
-           (v.empty() || std::memcmp(a.pr(), v.data(), v.size() * sizeof(double)) == 0);
-}
 
 // The same bits, except that a NaN matches any NaN: which of two NaN operands
 // a sum passes on (and so the NaN's sign) is the compiler's choice of
@@ -164,13 +136,13 @@ TEST(PerceptronObjective, SameBitsAsThePlainLoops)
         SCOPED_TRACE(testing::Message() << sh.D << "x" << sh.H << "x" << sh.K << "x" << sh.S);
         EXPECT_EQ(r.out[0].rows(), 1u);
         EXPECT_EQ(r.out[0].cols(), 1u);
-        EXPECT_TRUE(same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
+        EXPECT_TRUE(nt::same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
         EXPECT_EQ(r.out[1].rows(), size_t(sh.K));
         EXPECT_EQ(r.out[1].cols(), size_t(sh.H));
-        EXPECT_TRUE(same_bits(r.out[1], want.dW2));
+        EXPECT_TRUE(nt::same_bits(r.out[1], want.dW2));
         EXPECT_EQ(r.out[2].rows(), size_t(sh.H));
         EXPECT_EQ(r.out[2].cols(), size_t(sh.D));
-        EXPECT_TRUE(same_bits(r.out[2], want.dW1));
+        EXPECT_TRUE(nt::same_bits(r.out[2], want.dW1));
     }
 }
 
@@ -498,7 +470,6 @@ TEST(PerceptronObjective, RefusedInput)
     nt::Array i32 = nt::imat(1, 3, {1, 2, 2});
     nt::Array y0 = nt::drow({1, 0.5, 2}), y3 = nt::drow({1, 2, 3}), yn = nt::drow({1, 2, nan}),
               yi = nt::drow({inf, 1, 1}), yneg = nt::drow({-0.5, 1, 1});
-    const std::string P = "nanomex:perceptron_objective:";
     const std::vector<nt::Refusal> cases = {
         {4, {X, y, W2, W1, w}, "nargout", "returns at most 3 results, 4 requested"},
         {3, {X, y, W2, W1}, "nargin", "needs 5 arguments (X, y, W2, W1, w), got 4"},

@@ -1,6 +1,7 @@
 // perceptron_train through the stand-in host, against the pass written out
 // step by step (scaled copies and all), and the worked cases.
 #include "harness.h"
+#include "network_fixtures.h"
 #include "refusals.h"
 #include "tanh_table.h"
 
@@ -9,18 +10,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-using Vec = std::vector<double>;
-
-struct Net {
-    int D, H, K, S;
-    Vec X, y, W2, W1, w;
-    double rate;
-};
+using nt::Net;
+using nt::random_net;
+using nt::Vec;
 
 struct Out {
     double f = 0;
@@ -110,41 +106,14 @@ Out reference(const Net& n)
     return o;
 }
 
-Net random_net(int D, int H, int K, int S, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<double> nd(0.0, 1.0);
-    std::uniform_int_distribution<int> cls(1, K > 0 ? K : 1);
-    std::uniform_real_distribution<double> frac(0.0, 0.99), wd(-0.5, 2.0);
-    Net n{D, H, K, S, Vec(size_t(D) * S), Vec(S), Vec(size_t(K) * H), Vec(size_t(H) * D), Vec(S),
-          0.05};
-    for (double& v : n.X) v = nd(gen);
-    for (double& v : n.W2) v = nd(gen);
-    for (double& v : n.W1) v = nd(gen) / std::sqrt(D > 0 ? D : 1);
-    for (double& v : n.y) v = cls(gen) + frac(gen);
-    for (double& v : n.w) v = wd(gen);
-    return n;
-}
-
 // Fresh host arrays for one call; W2 and W1 are written in place.
-struct Call {
-    nt::Array X, y, W2, W1, w, rate;
-    explicit Call(const Net& n)
-        : X(nt::dmat(n.D, n.S, n.X)), y(nt::dmat(1, n.S, n.y)), W2(nt::dmat(n.K, n.H, n.W2)),
-          W1(nt::dmat(n.H, n.D, n.W1)), w(nt::dmat(n.S, 1, n.w)), rate(nt::dscalar(n.rate))
-    {
-    }
+struct Call : nt::NetArrays {
+    using NetArrays::NetArrays;
     nt::Result run(int nlhs = 3) const
     {
         return nt::Module("perceptron_train").call(nlhs, {X, y, W2, W1, w, rate});
     }
 };
-
-bool same_bits(const nt::Array& a, const Vec& v)
-{
-    return a.numel() == v.size() &&
-           (v.empty() || std::memcmp(a.pr(), v.data(), v.size() * sizeof(double)) == 0);
-}
 
 TEST(PerceptronTrain, WorkedSample)
 {
@@ -174,13 +143,13 @@ TEST(PerceptronTrain, SameBitsAsTheStepByStepPass)
         nt::Result r = call.run();
         ASSERT_TRUE(r.ok) << r.message;
         SCOPED_TRACE(testing::Message() << sh.D << "x" << sh.H << "x" << sh.K << "x" << sh.S);
-        EXPECT_TRUE(same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
+        EXPECT_TRUE(nt::same_bits(r.out[0], {want.f})) << r.out[0][0] << " vs " << want.f;
         EXPECT_EQ(r.out[1].dims(), (std::vector<size_t>{size_t(sh.K), size_t(sh.H)}));
-        EXPECT_TRUE(same_bits(r.out[1], want.dW2));
+        EXPECT_TRUE(nt::same_bits(r.out[1], want.dW2));
         EXPECT_EQ(r.out[2].dims(), (std::vector<size_t>{size_t(sh.H), size_t(sh.D)}));
-        EXPECT_TRUE(same_bits(r.out[2], want.dW1));
-        EXPECT_TRUE(same_bits(call.W2, want.W2));
-        EXPECT_TRUE(same_bits(call.W1, want.W1));
+        EXPECT_TRUE(nt::same_bits(r.out[2], want.dW1));
+        EXPECT_TRUE(nt::same_bits(call.W2, want.W2));
+        EXPECT_TRUE(nt::same_bits(call.W1, want.W1));
     }
 }
 
@@ -206,10 +175,10 @@ TEST(PerceptronTrain, FTakesThePenaltiesInStorageOrder)
         Call call(n);
         nt::Result r = call.run();
         ASSERT_TRUE(r.ok) << r.message;
-        EXPECT_TRUE(same_bits(r.out[0], {want.f}))
+        EXPECT_TRUE(nt::same_bits(r.out[0], {want.f}))
             << "H = " << H << ": " << r.out[0][0] << " vs " << want.f << " (difference "
             << r.out[0][0] - want.f << ")";
-        EXPECT_TRUE(same_bits(call.W1, want.W1)) << "H = " << H;
+        EXPECT_TRUE(nt::same_bits(call.W1, want.W1)) << "H = " << H;
     }
 }
 
@@ -278,8 +247,8 @@ TEST(PerceptronTrain, ClosedFormCases)
         Call call(n);
         nt::Result r = call.run();
         ASSERT_TRUE(r.ok);
-        EXPECT_TRUE(same_bits(call.W2, n.W2));
-        EXPECT_TRUE(same_bits(call.W1, n.W1));
+        EXPECT_TRUE(nt::same_bits(call.W2, n.W2));
+        EXPECT_TRUE(nt::same_bits(call.W1, n.W1));
         double ss = 0, lik = 0;
         for (double v : n.W2) ss += v * v;
         for (double v : n.W1) ss += v * v;
@@ -306,8 +275,8 @@ TEST(PerceptronTrain, ClosedFormCases)
         EXPECT_EQ(r.out[0][0], 0.0);
         for (double v : r.out[1].values()) EXPECT_EQ(v, 0.0);
         for (double v : r.out[2].values()) EXPECT_EQ(v, 0.0);
-        EXPECT_TRUE(same_bits(call.W2, n.W2));
-        EXPECT_TRUE(same_bits(call.W1, n.W1));
+        EXPECT_TRUE(nt::same_bits(call.W2, n.W2));
+        EXPECT_TRUE(nt::same_bits(call.W1, n.W1));
     }
     // A last sample of weight 0: its steps are the decay alone.
     {
@@ -348,10 +317,10 @@ TEST(PerceptronTrain, ExtremeScoresLeaveTheWeightsFinite)
             nt::Result r = call.run();
             ASSERT_TRUE(r.ok);
             EXPECT_TRUE(std::isfinite(r.out[0][0]));
-            EXPECT_TRUE(same_bits(r.out[0], {want.f}));
+            EXPECT_TRUE(nt::same_bits(r.out[0], {want.f}));
             for (const nt::Array* a : {&r.out[1], &r.out[2], &call.W2, &call.W1})
                 for (double v : a->values()) EXPECT_TRUE(std::isfinite(v));
-            EXPECT_TRUE(same_bits(call.W2, want.W2));
+            EXPECT_TRUE(nt::same_bits(call.W2, want.W2));
             const double h = 0.9999999958776927;
             const double s0 = W2[0] * h, s1 = W2[1] * h;
             const double lp = label == 1 ? -std::log1p(std::exp(s1 - s0)) : (s1 - s0);

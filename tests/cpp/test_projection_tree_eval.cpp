@@ -259,7 +259,6 @@ TEST(ProjectionTreeEval, RefusedInputCreatesNothing)
     nt::Array thr_short = nt::dcol({0, 0, 0, 0});
     nt::Array dirs_rows = nt::dmat(2, 2), mean_short = nt::dmat(2, 1), empty = nt::dmat(0, 1);
     nt::Array i32 = nt::make(mxINT32_CLASS, {5, 1});
-    const std::string p = "nanomex:projection_tree_eval:";
     const std::vector<nt::Refusal> cases = {
         {1, {proj, thr, ch, X, dirs}, "nargin", "needs 6 arguments"},
         {2, {proj, thr, ch, X, dirs, mean}, "nargout", "at most 1 result"},

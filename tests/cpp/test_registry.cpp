@@ -30,7 +30,9 @@ TEST(Registry, EveryModuleHasValidCalls)
 {
     const std::set<std::string> modules = built_modules();
     EXPECT_FALSE(modules.empty());
-    for (const std::string& m : modules) EXPECT_FALSE(calls::of(m).empty()) << m;
+    for (const std::string& m : modules)
+        EXPECT_FALSE(calls::of(m).empty())
+            << "modules/" << m << ".cpp: tests/calls.def has no NANOMEX_CALL(" << m << ", ...)";
 #if defined(NANOMEX_MODULE_SOURCES)
     for (const calls::Call& c : calls::all())
         EXPECT_EQ(modules.count(c.module), 1u) << c.module << " has no source in modules/";

@@ -1,13 +1,66 @@
-% Contents.m lists every module of the source tree.
+% Every module source in modules/ comes with the files that make a module
+% of the toolbox, and Contents.m lists every module of the source tree.
+%
+% The files of module NAME (modules/NAME.cpp) and where each is checked:
+%   tests/cpp/test_NAME.cpp       here
+%   tests/octave/test_NAME.m      here
+%   toolbox/nanomex_selftest.m    here (an entry in the table of checks)
+%   README.md                     here (a row in the table under "## Modules")
+%   legacy/layout.txt             here (a line, with no hosts when it ships for none)
+%   toolbox/Contents.m            here
+%   toolbox/NAME.m                test_help_convention.m
+%   tests/calls.def               tests/cpp/test_registry.cpp
+
+%!function missing = missing_files (root, name)
+%!  % what of the module NAME's files is missing, one text each
+%!  missing = {};
+%!  has_file = @(f) exist (fullfile (root, f), "file") == 2;
+%!  for f = {["tests/cpp/test_" name ".cpp"], ["tests/octave/test_" name ".m"]}
+%!    if (! has_file (f{1}))
+%!      missing{end+1} = [f{1} " does not exist"];
+%!    end
+%!  end
+%!  selftest = fileread (fullfile (root, "toolbox", "nanomex_selftest.m"));
+%!  if (isempty (regexp (selftest, ['^\s*''' name ''',\s*@check_' name '\s*$'], "once", "lineanchors")))
+%!    missing{end+1} = ["toolbox/nanomex_selftest.m has no entry '" name "', @check_" name " in its checks"];
+%!  elseif (isempty (regexp (selftest, ['^function p = check_' name '\(\)'], "once", "lineanchors")))
+%!    missing{end+1} = ["toolbox/nanomex_selftest.m has no function check_" name];
+%!  end
+%!  readme = fileread (fullfile (root, "README.md"));
+%!  table = regexp (readme, '^## Modules\s*$(.*?)^## ', "tokens", "once", "lineanchors");
+%!  if (isempty (table) || isempty (regexp (table{1}, ['^\| `' name '` \| \S'], "once", "lineanchors")))
+%!    missing{end+1} = ["README.md has no row | `" name "` | ... | in the table under ""## Modules"""];
+%!  end
+%!  layout = fileread (fullfile (root, "legacy", "layout.txt"));
+%!  if (isempty (regexp (layout, ['^' name '(\s|$)'], "once", "lineanchors")))
+%!    missing{end+1} = ["legacy/layout.txt has no line for " name ...
+%!                      " (its hosts, or none when it ships for no shipping host)"];
+%!  end
+%!  contents = fileread (fullfile (root, "toolbox", "Contents.m"));
+%!  if (isempty (regexp (contents, ["\\<" name "\\>"], "once")))
+%!    missing{end+1} = ["toolbox/Contents.m does not list " name];
+%!  end
+%!endfunction
 
 %!test
-%! % the toolbox's contents list every module
-%! s = fileread (fullfile (fileparts (which ("nanomex_build")), "Contents.m"));
-%! mods = dir (fullfile (fileparts (which ("nanomex_build")), "..", "modules", "*.cpp"));
+%! % each module's files are there
+%! root = fileparts (fileparts (which ("nanomex_build")));
+%! mods = dir (fullfile (root, "modules", "*.cpp"));
 %! assert (numel (mods) >= 11);
+%! missing = {};
 %! for m = mods'
-%!   assert (! isempty (regexp (s, ["\\<" m.name(1:end-4) "\\>"], "once")), m.name);
+%!   name = m.name(1:end-4);
+%!   missing = [missing, cellfun(@(t) ["modules/" name ".cpp: " t], missing_files (root, name), ...
+%!                               "UniformOutput", false)];
 %! end
+%! assert (isempty (missing), ["a module's files are missing:\n  " strjoin(missing, "\n  ")]);
+
+%!test
+%! % what the test reads is what the files hold: a module name that is none
+%! % misses every file, and each file read has the entries of the modules
+%! root = fileparts (fileparts (which ("nanomex_build")));
+%! assert (numel (missing_files (root, "no_such_module")), 6);
+%! assert (isempty (missing_files (root, "squash_interp")));
 
 %!test
 %! % each entry is the H1 line of a file in the toolbox folder

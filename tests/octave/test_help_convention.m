@@ -57,7 +57,7 @@
 %! for m = mods'
 %!   name = m.name(1:end-4);
 %!   file = fullfile (here, [name ".m"]);
-%!   assert (exist (file, "file") == 2, ["no help file for " name]);
+%!   assert (exist (file, "file") == 2, ["modules/" name ".cpp: toolbox/" name ".m does not exist (its help file)"]);
 %!   text = fileread (file);
 %!   lines = strsplit (text, "\n");
 %!   h1 = lines{1};
