@@ -99,23 +99,19 @@ inline cpu_answer processor_query()
     return a;
 }
 
-// The answer the dispatch sees: the test hook's when it is set, else this
-// processor's.
-inline cpu_answer cpu_query()
-{
 #if defined(NANOMEX_TEST_HOOKS)
-    if (const char* fake = std::getenv(NANOMEX_TEST_CPUID_VARIABLE)) {
-        cpu_answer a = {0, 0, 0, 0};
-        char* end = nullptr;
-        a.max_leaf = static_cast<unsigned>(std::strtoull(fake, &end, 0));
-        a.leaf1_ecx = static_cast<unsigned>(std::strtoull(end, &end, 0));
-        a.leaf7_ebx = static_cast<unsigned>(std::strtoull(end, &end, 0));
-        a.xcr0 = std::strtoull(end, &end, 0);
-        return a;
-    }
-#endif
-    return processor_query();
+// The test hook's answer: the four numbers of NANOMEX_TEST_CPUID.
+inline cpu_answer faked_answer(const char* text)
+{
+    cpu_answer a = {0, 0, 0, 0};
+    char* end = nullptr;
+    a.max_leaf = static_cast<unsigned>(std::strtoull(text, &end, 0));
+    a.leaf1_ecx = static_cast<unsigned>(std::strtoull(end, &end, 0));
+    a.leaf7_ebx = static_cast<unsigned>(std::strtoull(end, &end, 0));
+    a.xcr0 = std::strtoull(end, &end, 0);
+    return a;
 }
+#endif
 
 // Whether this processor and system run AVX2 code, read once per process
 // and kept: on a virtual machine every CPUID traps to the hypervisor (about
@@ -144,21 +140,20 @@ inline bool processor_runs_avx2()
 // processor and system run them.
 inline bool cpu_has_avx2()
 {
-#if NANOMEX_HAVE_AVX2_PATH
-#  if defined(NANOMEX_TEST_HOOKS)
-    const bool use = std::getenv(NANOMEX_TEST_CPUID_VARIABLE) ? simd::avx2_usable(simd::cpu_query())
-                                                              : simd::processor_runs_avx2();
-#  else
-    const bool use = simd::processor_runs_avx2();
-#  endif
-#else
-    const bool use = false;
-#endif
 #if defined(NANOMEX_TEST_HOOKS)
-    if (std::getenv(NANOMEX_TEST_CPUID_VARIABLE))
+    // Where the hook is set, its answer stands in for the processor's and
+    // every decision is noted.
+    if (const char* fake = std::getenv(NANOMEX_TEST_CPUID_VARIABLE)) {
+        const bool use = NANOMEX_HAVE_AVX2_PATH && simd::avx2_usable(simd::faked_answer(fake));
         mexPrintf("nanomex dispatch: %s\n", use ? "avx2" : "baseline");
+        return use;
+    }
 #endif
-    return use;
+#if NANOMEX_HAVE_AVX2_PATH
+    return simd::processor_runs_avx2();
+#else
+    return false;
+#endif
 }
 
 // NANOMEX_DISPATCH(name, kernel, (parameters), (arguments)) defines
