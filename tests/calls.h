@@ -1,23 +1,19 @@
-// The registry of valid calls (calls.def) for C++: the list, and an
-// evaluator for the subset of Octave in which its arguments are written:
-// numbers, NaN, Inf, matrix literals of numbers ([1 2; 3 4]), ranges (a:b,
-// a:s:b), + - * / with a scalar or between equal extents, unary minus, the
-// transpose ', parentheses, and zeros, ones, eye, reshape and int32.
-// Octave computes arithmetic on a range from the range's base and step, so
-// its values may differ from these in the last bit; no consumer compares the
-// two.
+// The registry of valid calls: for every module, calls that must succeed,
+// the arguments each may write, and checks of what some of them give. The
+// C++ tests make every call on the stand-in host (it succeeds, changes only
+// what it writes, passes its checks and survives every allocation failure);
+// the fuzzers take the calls as their seeds and the written arguments as
+// their contract; the Octave suite gets the same calls and checks from
+// nanomex_registry (tests/octave_registry.cpp) through
+// tests/octave/nanomex_smoke_calls.m. Every module source modules/<module>.cpp
+// has at least one call here; every call of one module writes the same
+// arguments. The values are built with the helpers of call_values.h.
 #ifndef NANOMEX_TESTS_CALLS_H
 #define NANOMEX_TESTS_CALLS_H
 
-#include "nanohost.h"
+#include "call_values.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,19 +21,252 @@ namespace calls {
 
 struct Call {
     const char* module;
-    int nlhs;
-    const char* writes;   // positions, 1-based, space-separated
-    const char* args;     // expressions separated by |
-    const char* checks;   // Octave only
+    int nlhs;                   // results requested
+    std::vector<size_t> writes; // arguments written in place, 1-based
+    std::vector<Value> args;
+    void (*check)(Check&);      // nullptr: nothing known beyond success
 };
+
+// A call for messages: the module and its arguments' classes and extents.
+inline std::string describe(const Call& c)
+{
+    std::string s = std::string(c.module) + " (";
+    for (size_t k = 0; k < c.args.size(); ++k) {
+        const Value& a = c.args[k];
+        s += k ? ", " : "";
+        s += a.cls == mxINT32_CLASS ? "int32 " : "";
+        for (size_t d = 0; d < a.dims.size(); ++d) s += (d ? "x" : "") + std::to_string(a.dims[d]);
+    }
+    return s + ")";
+}
 
 inline const std::vector<Call>& all()
 {
-#define NANOMEX_CALL(m, nlhs, writes, args, checks) {#m, nlhs, writes, args, checks},
     static const std::vector<Call> c = {
-#include "calls.def"
+        // ---- squash_interp
+        {"squash_interp", 1, {}, {row({9.25, 9.5, 10.5, -12, 0.5, NaN})},
+         [](Check& k) {
+             k.near("out{1}(2:5)", part(k.out(1), 2, 5),
+                    row({std::tanh(9.5), std::tanh(10.0), std::tanh(-10.0), std::tanh(0.5)}), 1e-15);
+             k.is_nan("out{1}(6)", part(k.out(1), 6, 6));
+         }},
+        {"squash_interp", 1, {}, {reshape(range(0, 11) / 2 - 3, 2, 3, 2)},
+         [](Check& k) {
+             // every value lies on a knot of the table
+             k.extents("size (out{1})", k.out(1), {2, 3, 2});
+             k.near("out{1}(:)'", part(k.out(1), 1, 12),
+                    each(range(0, 11) / 2 - 3, [](double x) { return std::tanh(x); }), 1e-15);
+         }},
+
+        // ---- matmul_probe
+        {"matmul_probe", 0, {}, {mat(2, 2, {1, 2, 3, 4}), col({5, 6})},
+         [](Check& k) { k.console("2 x 1 array:\n  17.0000 \n  39.0000 \n*(C.dalloc): 2 \n"); }},
+        {"matmul_probe", 0, {}, {row({1, 2, 3}), reshape(range(1, 8), 4, 2)}, nullptr},
+
+        // ---- perceptron_objective
+        {"perceptron_objective", 3, {}, {col({1, 2}), 1, zeros(2, 3), zeros(3, 2), 1},
+         [](Check& k) {
+             k.near("out{1}", k.out(1), std::log(0.5), 1e-15);
+             k.equal("out{2}", k.out(2), zeros(2, 3));
+             k.equal("out{3}", k.out(3), zeros(3, 2));
+         }},
+        {"perceptron_objective", 3, {},
+         {reshape(range(0, 14) / 5 - 1, 3, 5), row({1, 2, 3, 1, 2}), reshape(range(0, 5) / 5 - 0.5, 3, 2),
+          reshape(0.3 - range(0, 5) / 10, 2, 3), row({1, 1, 0.5, 2, 1})},
+         nullptr},
+        {"perceptron_objective", 3, {},
+         {reshape(row({0.5, -1, 2, 1, 0, -0.5, 0.25, 2, 1, -1, 1, 0}), 3, 4), row({1, 2, 3, 2.7}),
+          reshape(row({0.5, -0.5, 0.25, 1, -1, 0.5}), 3, 2), reshape(row({0.5, -0.5, 0.25, 1, -1, 0.5}), 2, 3),
+          row({1, 1, 0.5, 2})},
+         nullptr},
+        // more inputs than one pass (256) with 12 hidden units; more samples
+        // than one block (128) with 6
+        {"perceptron_objective", 3, {},
+         {reshape(range(0, 515) / 258 - 1, 258, 2), row({1, 2}), reshape(range(0, 23) / 12 - 1, 2, 12),
+          reshape(range(0, 3095) / 3096 - 0.5, 12, 258), row({1, 0.5})},
+         nullptr},
+        {"perceptron_objective", 3, {},
+         {reshape(range(0, 389) / 195 - 1, 3, 130), 1 + range(0, 129) / 65,
+          reshape(range(0, 11) / 6 - 1, 2, 6), reshape(range(0, 17) / 9 - 1, 6, 3), ones(1, 130)},
+         nullptr},
+        // scores of 5000 and -5000: the exponentials overflow and the class
+        // has probability 0 in the plain form
+        {"perceptron_objective", 1, {}, {1, 2, col({10000, -10000}), 1000, 1},
+         [](Check& k) { k.equal("out{1}", k.out(1), -10000); }},
+
+        // ---- perceptron_train
+        {"perceptron_train", 3, {3, 4}, {1, 2, col({0.5, -0.5}), 0.3, 1, 0.1},
+         [](Check& k) {
+             k.near("out{1}", k.out(1), -0.849433068, 1e-9);
+             k.near("out{3}", k.out(3), -0.523868854, 1e-9);
+             k.near("arg{4}", k.arg(4), 0.0904524584, 1e-9);
+             k.near("arg{3}", k.arg(3), col({0.483307671, -0.483307671}), 1e-9);
+         }},
+        {"perceptron_train", 3, {3, 4},
+         {reshape(range(0, 14) / 5 - 1, 3, 5), row({1, 2, 3, 1, 2}), reshape(range(0, 5) / 5 - 0.5, 3, 2),
+          reshape(0.3 - range(0, 5) / 10, 2, 3), row({1, 1, 0.5, 2, 1}), 0.1},
+         nullptr},
+        {"perceptron_train", 1, {3, 4},
+         {reshape(row({0.5, -1, 2, 1, 0, -0.5, 0.25, 2, 1, -1, 1, 0}), 3, 4), row({1, 2, 3, 2.7}),
+          reshape(row({0.5, -0.5, 0.25, 1, -1, 0.5}), 3, 2), reshape(row({0.5, -0.5, 0.25, 1, -1, 0.5}), 2, 3),
+          row({1, 1, 0.5, 2}), 0.5},
+         nullptr},
+        // five hidden units (one vector of four and one left over) and
+        // several samples
+        {"perceptron_train", 3, {3, 4},
+         {reshape(range(0, 5) / 3 - 1, 2, 3), row({1, 2, 1}), reshape(range(0, 9) / 10 - 0.5, 2, 5),
+          reshape(range(0, 9) / 10 - 0.4, 5, 2), row({1, 1, 0.5}), 0.1},
+         nullptr},
+
+        // ---- logistic_objective
+        {"logistic_objective", 2, {}, {col({1, 2}), 2, zeros(2, 2), 3},
+         [](Check& k) {
+             k.near("out{1}", k.out(1), 3 * std::log(0.5), 1e-15);
+             k.near("out{2}", k.out(2), mat(2, 2, {-1.5, -3, 1.5, 3}), 1e-15);
+         }},
+        {"logistic_objective", 2, {},
+         {reshape(range(0, 11) / 4 - 1, 3, 4), row({1, 2, 3, 1}), reshape(range(0, 8) * 0.3 - 1, 3, 3),
+          row({1, 2, 0, -1})},
+         nullptr},
+        {"logistic_objective", 1, {}, {reshape(range(1, 6), 3, 2), row({1, 2}), zeros(2, 4), col({2, 1})},
+         nullptr},
+        // more inputs than one stretch of the gradient (256); more samples
+        // than one block (256)
+        {"logistic_objective", 2, {},
+         {reshape(range(0, 519) / 260 - 1, 260, 2), row({1, 3}), reshape(range(0, 779) / 390 - 1, 3, 260),
+          row({1, 0.5})},
+         nullptr},
+        {"logistic_objective", 2, {},
+         {reshape(range(0, 517) / 259 - 1, 2, 259), 1 + range(0, 258) / 100,
+          reshape(range(0, 5) / 3 - 1, 3, 2), 0.5 + range(0, 258) / 259},
+         nullptr},
+
+        // ---- patch_gather (image, patches written, r, H, W, C)
+        {"patch_gather", 0, {2}, {reshape(range(1, 9), 3, 3), zeros(9, 1), i32(1), i32(1), i32(1), i32(1)},
+         [](Check& k) { k.equal("arg{2}", k.arg(2), t(range(1, 9))); }},
+        {"patch_gather", 0, {2},
+         {reshape(range(1, 24), 4, 3, 2), zeros(18, 2), i32(1), i32(2), i32(1), i32(2)},
+         [](Check& k) {
+             k.equal("arg{2}(:, 2)'", t(column(k.arg(2), 2)),
+                     row({2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20, 22, 23, 24}));
+         }},
+        {"patch_gather", 0, {2}, {reshape(range(1, 48), 6, 8), zeros(25, 8), i32(2), i32(2), i32(4), i32(1)},
+         nullptr},
+        // radius 3, 4 and 5: the kernels for windows of 7 and 9 rows and the
+        // general one
+        {"patch_gather", 0, {2}, {reshape(range(1, 56), 8, 7), zeros(49, 2), i32(3), i32(2), i32(1), i32(1)},
+         nullptr},
+        {"patch_gather", 0, {2},
+         {reshape(range(1, 162), 9, 9, 2), zeros(162, 1), i32(4), i32(1), i32(1), i32(2)}, nullptr},
+        {"patch_gather", 0, {2},
+         {reshape(range(1, 132), 11, 12), zeros(121, 2), i32(5), i32(1), i32(2), i32(1)}, nullptr},
+        // a bordered plane too large for any integer, with no planes to copy
+        {"patch_gather", 0, {2},
+         {zeros(0, 0), zeros(0, 0), i32(2147483647), i32(2147483647), i32(2147483647), i32(0)}, nullptr},
+
+        // ---- patch_gather_column (... , the column)
+        {"patch_gather_column", 0, {2},
+         {reshape(range(1, 9), 3, 3), zeros(9, 1), i32(1), i32(1), i32(1), i32(1), i32(1)},
+         [](Check& k) { k.equal("arg{2}", k.arg(2), t(range(1, 9))); }},
+        {"patch_gather_column", 0, {2},
+         {reshape(range(1, 36), 6, 6), zeros(25, 2), i32(2), i32(2), i32(2), i32(1), i32(2)}, nullptr},
+        {"patch_gather_column", 0, {2},
+         {reshape(range(1, 24), 4, 3, 2), zeros(18, 2), i32(1), i32(2), i32(1), i32(2), i32(1)}, nullptr},
+        // radius 3, 4 and 5: the kernels for windows of 7 and 9 rows and the
+        // general one
+        {"patch_gather_column", 0, {2},
+         {reshape(range(1, 56), 8, 7), zeros(49, 2), i32(3), i32(2), i32(1), i32(1), i32(1)}, nullptr},
+        {"patch_gather_column", 0, {2},
+         {reshape(range(1, 162), 9, 9, 2), zeros(162, 1), i32(4), i32(1), i32(1), i32(2), i32(1)}, nullptr},
+        {"patch_gather_column", 0, {2},
+         {reshape(range(1, 132), 11, 12), zeros(121, 1), i32(5), i32(1), i32(2), i32(1), i32(2)}, nullptr},
+        // a bordered plane too large for any integer, with no planes to copy
+        {"patch_gather_column", 0, {2},
+         {zeros(0, 0), zeros(0, 0), i32(2147483647), i32(2147483647), i32(2147483647), i32(0), i32(1)},
+         nullptr},
+
+        // ---- patch_gather_column_subsampled (... , the column, the step)
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 9), 3, 3), zeros(9, 1), i32(1), i32(1), i32(1), i32(1), i32(1), i32(1)},
+         [](Check& k) { k.equal("arg{2}", k.arg(2), t(range(1, 9))); }},
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 25), 5, 5), zeros(9, 1), i32(2), i32(1), i32(1), i32(1), i32(1), i32(2)},
+         [](Check& k) { k.equal("arg{2}'", t(k.arg(2)), row({1, 3, 5, 11, 13, 15, 21, 23, 25})); }},
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 36), 6, 6), zeros(9, 2), i32(2), i32(2), i32(2), i32(1), i32(2), i32(2)},
+         nullptr},
+        // step 1 with radius 2 to 5: the kernels for windows of 5, 7 and 9
+        // rows and the general one
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 25), 5, 5), zeros(25, 1), i32(2), i32(1), i32(1), i32(1), i32(1), i32(1)},
+         nullptr},
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 56), 8, 7), zeros(49, 2), i32(3), i32(2), i32(1), i32(1), i32(1), i32(1)},
+         nullptr},
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 162), 9, 9, 2), zeros(162, 1), i32(4), i32(1), i32(1), i32(2), i32(1), i32(1)},
+         nullptr},
+        {"patch_gather_column_subsampled", 0, {2},
+         {reshape(range(1, 132), 11, 12), zeros(121, 1), i32(5), i32(1), i32(2), i32(1), i32(2), i32(1)},
+         nullptr},
+
+        // ---- patch_project (image, coefficients added to, r, H, W, C,
+        //      basis, mean)
+        {"patch_project", 0, {2},
+         {reshape(range(1, 9), 3, 3), zeros(9, 1), i32(1), i32(1), i32(1), i32(1), eye(9), zeros(9, 1)},
+         [](Check& k) { k.equal("arg{2}", k.arg(2), t(range(1, 9))); }},
+        {"patch_project", 0, {2},
+         {reshape(range(1, 24), 4, 3, 2), zeros(3, 2), i32(1), i32(2), i32(1), i32(2),
+          reshape(range(0, 53) / 20 - 1, 3, 18), reshape(range(0, 17) / 10, 18, 1)},
+         nullptr},
+        {"patch_project", 0, {2},
+         {reshape(range(1, 99), 9, 11), zeros(13, 35), i32(1), i32(7), i32(5), i32(1),
+          reshape(range(0, 116) / 50 - 1, 13, 9), reshape(range(0, 8) / 4, 9, 1)},
+         nullptr},
+        // 18 coefficient rows (a tile of 12 rows, then one of 8) for 6 and 7
+        // positions (tiles of 4, 2 and 3 positions)
+        {"patch_project", 0, {2},
+         {reshape(range(1, 12), 2, 3, 2), zeros(18, 6), i32(0), i32(2), i32(3), i32(2),
+          reshape(range(0, 35) / 18 - 1, 18, 2), col({0.5, -0.5})},
+         nullptr},
+        {"patch_project", 0, {2},
+         {reshape(range(1, 14), 7, 1, 2), zeros(18, 7), i32(0), i32(7), i32(1), i32(2),
+          reshape(range(0, 35) / 18 - 1, 18, 2), col({0.5, -0.5})},
+         nullptr},
+
+        // ---- projection_tree_eval (children, thresholds' nodes, ...)
+        {"projection_tree_eval", 1, {},
+         {0, 0, row({0, 0}), reshape(range(1, 6), 2, 3), zeros(2, 0), zeros(2, 1)},
+         [](Check& k) { k.equal("out{1}", k.out(1), ones(1, 3)); }},
+        {"projection_tree_eval", 1, {},
+         {row({1, 0, 0}), row({0, 0, 0}), mat(3, 2, {2, 3, 0, 0, 0, 0}), row({0.5, 0, -1}), 1, 0},
+         [](Check& k) { k.equal("out{1}", k.out(1), row({3, 2, 2})); }},
+        {"projection_tree_eval", 1, {},
+         {col({1, 2, 0, 0, 0}), col({0, 0.5, 0, 0, 0}), mat(5, 2, {2, 3, 4, 5, 0, 0, 0, 0, 0, 0}),
+          mat(2, 4, {1, -1, 0.5, 3, 2, 0, 0.5, -3}), mat(2, 2, {1, 0, 0, 1}), col({0.5, 0})},
+         [](Check& k) { k.equal("out{1}", k.out(1), row({3, 4, 4, 3})); }},
+        // a path through 65 inner nodes of different directions (no
+        // direction shared: no cache)
+        {"projection_tree_eval", 1, {},
+         {66 - range(1, 66), zeros(1, 66), t(reshape(1.5 + range(1, 132) / 2, 2, 66)), range(1, 9),
+          ones(1, 65), 0},
+         [](Check& k) { k.equal("out{1}", k.out(1), filled({1, 9}, 66)); }},
+        // a path through 67 inner nodes, the last sharing the first one's
+        // direction: 66 cache entries touched, more than the list of touched
+        // entries holds (the whole cache row is reset)
+        {"projection_tree_eval", 1, {},
+         {join(66 - range(0, 65), row({66, 0})), zeros(1, 68), t(reshape(1.5 + range(1, 136) / 2, 2, 68)),
+          range(1, 9), ones(1, 66), 0},
+         [](Check& k) { k.equal("out{1}", k.out(1), filled({1, 9}, 68)); }},
+
+        // ---- column_swap (the matrix, the index)
+        {"column_swap", 0, {1}, {mat(2, 3, {1, 2, 3, 4, 5, 6}), i32(row({3, 1, 2}))},
+         [](Check& k) { k.equal("arg{1}", k.arg(1), mat(2, 3, {2, 1, 3, 5, 4, 6})); }},
+        {"column_swap", 0, {1}, {row({1, 2}), i32(row({2, 2}))},
+         [](Check& k) { k.equal("arg{1}", k.arg(1), row({2, 1})); }},
+        {"column_swap", 0, {1}, {reshape(range(1, 12), 2, 6), i32(row({2, 3, 1, 6, 5, 4, 9}))},
+         [](Check& k) { k.equal("arg{1}(1, :)", row_of(k.arg(1), 1), row({1, 5, 3, 7, 9, 11})); }},
     };
-#undef NANOMEX_CALL
     return c;
 }
 
@@ -49,295 +278,14 @@ inline std::vector<Call> of(const std::string& module)
     return v;
 }
 
-// The positions (1-based) a module's calls may write; every call of one
-// module names the same.
-inline std::vector<size_t> writes(const Call& c)
+// What a call's check finds wrong in what it gave (nothing when it has no
+// check).
+inline std::vector<std::string> failures(const Call& c, const Seen& s)
 {
-    std::vector<size_t> w;
-    const char* p = c.writes;
-    while (*p) {
-        char* end;
-        const long k = std::strtol(p, &end, 10);
-        if (end == p) break;
-        w.push_back(static_cast<size_t>(k));
-        p = end;
-    }
-    return w;
-}
-
-// A value of the subset: double or int32, column-major.
-struct Value {
-    mxClassID cls = mxDOUBLE_CLASS;
-    std::vector<size_t> dims{1, 1};
-    std::vector<double> v;
-
-    size_t numel() const
-    {
-        size_t n = 1;
-        for (size_t d : dims) n *= d;
-        return n;
-    }
-    bool scalar() const { return numel() == 1; }
-};
-
-class Parser {
-public:
-    explicit Parser(const std::string& s) : s_(s) {}
-
-    Value whole()
-    {
-        Value v = range();
-        space();
-        if (i_ != s_.size()) error("unexpected text");
-        return v;
-    }
-
-private:
-    [[noreturn]] void error(const char* what) const
-    {
-        throw std::runtime_error(std::string(what) + " at " + std::to_string(i_) + " in \"" + s_ +
-                                 "\"");
-    }
-    void space()
-    {
-        while (i_ < s_.size() && s_[i_] == ' ') ++i_;
-    }
-    bool take(char c)
-    {
-        space();
-        if (i_ < s_.size() && s_[i_] == c) { ++i_; return true; }
-        return false;
-    }
-    static Value scalar(double x)
-    {
-        Value v;
-        v.v = {x};
-        return v;
-    }
-    static Value shaped(std::vector<size_t> dims, double fill)
-    {
-        while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
-        Value v;
-        v.dims = dims;
-        v.v.assign(v.numel(), fill);
-        return v;
-    }
-
-    Value range()
-    {
-        Value a = additive();
-        if (!take(':')) return a;
-        Value b = additive();
-        Value step = scalar(1), limit = b;
-        if (take(':')) { step = b; limit = additive(); }
-        if (!a.scalar() || !step.scalar() || !limit.scalar()) error("range of non-scalars");
-        const double base = a.v[0], inc = step.v[0], end = limit.v[0];
-        std::vector<double> e;
-        if (inc != 0)
-            for (long k = 0;; ++k) {
-                const double x = base + double(k) * inc;
-                if ((inc > 0 && x > end) || (inc < 0 && x < end)) break;
-                e.push_back(x);
-            }
-        Value r = shaped({1, e.size()}, 0);
-        r.v = e;
-        return r;
-    }
-
-    Value additive()
-    {
-        Value a = multiplicative();
-        for (;;) {
-            if (take('+')) a = binary(a, multiplicative(), '+');
-            else if (take('-')) a = binary(a, multiplicative(), '-');
-            else return a;
-        }
-    }
-
-    Value multiplicative()
-    {
-        Value a = unary();
-        for (;;) {
-            if (take('*')) a = binary(a, unary(), '*');
-            else if (take('/')) a = binary(a, unary(), '/');
-            else return a;
-        }
-    }
-
-    Value unary()
-    {
-        if (take('-')) {
-            Value a = unary();
-            for (double& x : a.v) x = -x;
-            return a;
-        }
-        return postfix();
-    }
-
-    Value postfix()
-    {
-        Value a = primary();
-        while (i_ < s_.size() && s_[i_] == '\'') {
-            ++i_;
-            if (a.dims.size() != 2) error("transpose of more than two dimensions");
-            Value t = shaped({a.dims[1], a.dims[0]}, 0);
-            t.cls = a.cls;
-            for (size_t r = 0; r < a.dims[0]; ++r)
-                for (size_t c = 0; c < a.dims[1]; ++c) t.v[c + r * a.dims[1]] = a.v[r + c * a.dims[0]];
-            a = t;
-        }
-        return a;
-    }
-
-    static Value binary(const Value& a, const Value& b, char op)
-    {
-        if (op == '*' && !a.scalar() && !b.scalar())
-            throw std::runtime_error("matrix products are not in the subset");
-        if (!a.scalar() && !b.scalar() && a.dims != b.dims)
-            throw std::runtime_error("extents differ");
-        Value r = a.scalar() ? b : a;
-        r.cls = mxDOUBLE_CLASS;
-        for (size_t e = 0; e < r.v.size(); ++e) {
-            const double x = a.v[a.scalar() ? 0 : e], y = b.v[b.scalar() ? 0 : e];
-            r.v[e] = op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y;
-        }
-        return r;
-    }
-
-    bool number(double& x)
-    {
-        space();
-        if (s_.compare(i_, 3, "NaN") == 0) { i_ += 3; x = std::numeric_limits<double>::quiet_NaN(); return true; }
-        if (s_.compare(i_, 3, "Inf") == 0) { i_ += 3; x = std::numeric_limits<double>::infinity(); return true; }
-        const char* p = s_.c_str() + i_;
-        if (!(*p >= '0' && *p <= '9') && *p != '.') return false;
-        char* end;
-        x = std::strtod(p, &end);
-        i_ += static_cast<size_t>(end - p);
-        return true;
-    }
-
-    // [a b; c d]: numbers only, rows of equal length.
-    Value matrix()
-    {
-        std::vector<std::vector<double>> rows(1);
-        for (;;) {
-            space();
-            if (i_ >= s_.size()) error("unclosed [");
-            const char c = s_[i_];
-            if (c == ']') { ++i_; break; }
-            if (c == ';') { ++i_; rows.emplace_back(); continue; }
-            if (c == ',') { ++i_; continue; }
-            double sign = 1, x;
-            if (c == '-') { sign = -1; ++i_; }
-            if (!number(x)) error("a matrix literal holds numbers only");
-            rows.back().push_back(sign * x);
-        }
-        if (rows.size() == 1 && rows[0].empty()) return shaped({0, 0}, 0);
-        const size_t n = rows[0].size();
-        Value m = shaped({rows.size(), n}, 0);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            if (rows[r].size() != n) error("rows of different lengths");
-            for (size_t c = 0; c < n; ++c) m.v[r + c * rows.size()] = rows[r][c];
-        }
-        return m;
-    }
-
-    Value primary()
-    {
-        double x;
-        if (number(x)) return scalar(x);
-        if (take('[')) return matrix();
-        if (take('(')) {
-            Value v = range();
-            if (!take(')')) error("missing )");
-            return v;
-        }
-        space();
-        size_t start = i_;
-        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
-        const std::string name = s_.substr(start, i_ - start);
-        if (name.empty() || !take('(')) error("expected a value");
-        std::vector<Value> a;
-        do a.push_back(range()); while (take(','));
-        if (!take(')')) error("missing )");
-        auto extents = [&](size_t from) {
-            std::vector<size_t> d;
-            for (size_t k = from; k < a.size(); ++k) {
-                if (!a[k].scalar() || a[k].v[0] < 0) error("extents are non-negative scalars");
-                d.push_back(static_cast<size_t>(a[k].v[0]));
-            }
-            if (d.size() == 1) d.push_back(d[0]);
-            return d;
-        };
-        if (name == "zeros" || name == "ones") return shaped(extents(0), name == "ones" ? 1 : 0);
-        if (name == "eye") {
-            std::vector<size_t> d = extents(0);
-            Value e = shaped(d, 0);
-            for (size_t k = 0; k < d[0] && k < d[1]; ++k) e.v[k + k * d[0]] = 1;
-            return e;
-        }
-        if (name == "reshape") {
-            Value r = shaped(extents(1), 0);
-            if (r.numel() != a[0].numel()) error("reshape changes the element count");
-            r.v = a[0].v;
-            r.cls = a[0].cls;
-            return r;
-        }
-        if (name == "int32" && a.size() == 1) {
-            Value r = a[0];
-            r.cls = mxINT32_CLASS;
-            for (double& e : r.v) {
-                e = std::round(e);
-                if (e > 2147483647.0) e = 2147483647.0;
-                if (e < -2147483648.0) e = -2147483648.0;
-            }
-            return r;
-        }
-        error("unknown function");
-    }
-
-    std::string s_;
-    size_t i_ = 0;
-};
-
-inline Value evaluate(const std::string& expr) { return Parser(expr).whole(); }
-
-// The argument expressions of a call.
-inline std::vector<std::string> expressions(const Call& c)
-{
-    std::vector<std::string> e;
-    std::string s = c.args;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = s.find('|', start);
-        e.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    return e;
-}
-
-inline std::vector<Value> values(const Call& c)
-{
-    std::vector<Value> v;
-    for (const std::string& e : expressions(c)) v.push_back(evaluate(e));
-    return v;
-}
-
-// A new host array holding v (NULL if the host cannot make it).
-inline mxArray* host_array(const Value& v)
-{
-    std::vector<mwSize> d(v.dims.begin(), v.dims.end());
-    mxArray* a = nh_create_array(v.cls, d.size(), d.data(), mxREAL);
-    if (!a) return nullptr;
-    for (size_t e = 0; e < v.v.size(); ++e) {
-        if (v.cls == mxINT32_CLASS)
-            static_cast<std::int32_t*>(mxGetData(a))[e] = static_cast<std::int32_t>(v.v[e]);
-        else
-            static_cast<double*>(mxGetData(a))[e] = v.v[e];
-    }
-    return a;
+    if (!c.check) return {};
+    Check k(s);
+    c.check(k);
+    return k.failures();
 }
 
 } // namespace calls

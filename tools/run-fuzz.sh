@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzzers with clang into <build>/fuzz and runs every module's
 # fuzzer for RUNS calls (default 200000), starting from its seed calls (the
-# registry of valid calls, tests/calls.def) and the inputs of earlier
+# registry of valid calls, tests/calls.h) and the inputs of earlier
 # findings (tests/fuzz/regressions/<module>/). Prints, per module, the
 # libFuzzer seed of its run, the calls made and the findings (crashes,
 # sanitizer reports, hangs over a second, errors without a nanomex:

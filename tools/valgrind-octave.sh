@@ -47,7 +47,7 @@ run() {  # name, Octave code
 }
 
 ok=0; bad=0
-paths="addpath ('$build/octave', '$root/tests/octave', '$root/toolbox');"
+paths="addpath ('$build/octave', '$build/octave-tests', '$root/tests/octave', '$root/toolbox');"
 for t in $tests; do
   run "$t" "$paths [n, m] = test ('$t', 'quiet'); if (n < m), exit (1); end"
 done

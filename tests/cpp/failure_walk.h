@@ -31,7 +31,7 @@ int walk_failures(const calls::Call& c, Arm arm, bool (*fired)(), const std::str
     {
         std::vector<Array> args = fresh(c);
         std::vector<const mxArray*> prhs(args.begin(), args.end());
-        EXPECT_TRUE(m.callv(c.nlhs, prhs).ok) << c.module << " " << c.args;
+        EXPECT_TRUE(m.callv(c.nlhs, prhs).ok) << calls::describe(c);
     }
     int failures = 0;
     for (long n = 1; n <= limit; ++n) {

@@ -1,4 +1,4 @@
-// The arguments of a call of the registry (tests/calls.def) as harness
+// The arguments of a call of the registry (tests/calls.h) as harness
 // arrays, made fresh for each use, and two calls' outcomes compared.
 #ifndef NANOMEX_TEST_REGISTRY_ARGS_H
 #define NANOMEX_TEST_REGISTRY_ARGS_H
@@ -15,7 +15,7 @@ namespace nt {
 inline std::vector<Array> fresh(const calls::Call& c)
 {
     std::vector<Array> v;
-    for (const calls::Value& x : calls::values(c)) v.emplace_back(calls::host_array(x));
+    for (const calls::Value& x : c.args) v.emplace_back(calls::to_mx(x));
     return v;
 }
 

@@ -1,5 +1,5 @@
 // Every allocation a call makes, failed one at a time, for every call of the
-// registry (tests/calls.def): the host's array creation and the module's own
+// registry (tests/calls.h): the host's array creation and the module's own
 // operator new. Each failure must end the call
 // with nanomex:outOfMemory, free everything made so far (LeakSanitizer and
 // valgrind check the frees; the host's live-array count is checked here) and

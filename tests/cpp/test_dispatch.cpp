@@ -177,12 +177,12 @@ TEST(Dispatch, ModulesRunTheCopyTheAnswerAllows)
                 FakeAnswer fake(k.a);
                 faked = nt::call(c);
             }
-            ASSERT_TRUE(plain.result.ok) << c.module << " " << c.args << ": " << plain.result.message;
+            ASSERT_TRUE(plain.result.ok) << calls::describe(c) << ": " << plain.result.message;
             EXPECT_EQ(plain.result.console.find(note), std::string::npos) << c.module;
             std::vector<std::string> words;
             faked.result.console = without_notes(faked.result.console, words);
             for (const std::string& w : words)
-                EXPECT_EQ(w, avx2 ? "avx2" : "baseline") << c.module << " " << c.args;
+                EXPECT_EQ(w, avx2 ? "avx2" : "baseline") << calls::describe(c);
             if (!words.empty()) asked.insert(c.module);
             // the same bits on either path, and nothing else printed
             nt::expect_same(plain, faked, c.module);

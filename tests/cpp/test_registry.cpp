@@ -1,7 +1,9 @@
-// The registry of valid calls (tests/calls.def): it covers every module,
-// and every call in it succeeds and changes only the arguments it names.
+// The registry of valid calls (tests/calls.h): it covers every module,
+// and every call in it succeeds, changes only the arguments it names and
+// gives what its checks know.
 #include "../calls.h"
 #include "harness.h"
+#include "registry_args.h"
 
 #include <gtest/gtest.h>
 
@@ -32,55 +34,86 @@ TEST(Registry, EveryModuleHasValidCalls)
     EXPECT_FALSE(modules.empty());
     for (const std::string& m : modules)
         EXPECT_FALSE(calls::of(m).empty())
-            << "modules/" << m << ".cpp: tests/calls.def has no NANOMEX_CALL(" << m << ", ...)";
+            << "modules/" << m << ".cpp: tests/calls.h has no call of " << m;
 #if defined(NANOMEX_MODULE_SOURCES)
     for (const calls::Call& c : calls::all())
         EXPECT_EQ(modules.count(c.module), 1u) << c.module << " has no source in modules/";
 #endif
     // every call of one module writes the same arguments
     for (const calls::Call& c : calls::all())
-        EXPECT_EQ(calls::writes(c), calls::writes(calls::of(c.module)[0])) << c.module;
+        EXPECT_EQ(c.writes, calls::of(c.module)[0].writes) << c.module;
 }
 
-TEST(Registry, EveryCallSucceedsAndChangesOnlyWhatItWrites)
+TEST(Registry, EveryCallSucceedsChangesOnlyWhatItWritesAndPassesItsChecks)
 {
     for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
         std::vector<nt::Array> args, before;
         std::vector<const mxArray*> prhs;
-        for (const calls::Value& v : calls::values(c)) {
-            args.emplace_back(calls::host_array(v));
+        for (const calls::Value& v : c.args) {
+            args.emplace_back(calls::to_mx(v));
             before.push_back(args.back().clone());
             prhs.push_back(args.back());
         }
         const long alive = nh_arrays_alive();
         nt::Result r = nt::Module(c.module).callv(c.nlhs, prhs);
-        ASSERT_TRUE(r.ok) << c.module << " " << c.args << ": " << r.message;
+        ASSERT_TRUE(r.ok) << calls::describe(c) << ": " << r.message;
         size_t filled = 0;
         for (const nt::Array& a : r.out) filled += a ? 1 : 0;
         EXPECT_EQ(nh_arrays_alive(), alive + long(filled)) << c.module;
-        const std::vector<size_t> w = calls::writes(c);
         for (size_t k = 1; k <= args.size(); ++k) {
-            if (std::find(w.begin(), w.end(), k) != w.end()) continue;
+            if (std::find(c.writes.begin(), c.writes.end(), k) != c.writes.end()) continue;
             EXPECT_TRUE(args[k - 1].sameAs(before[k - 1]))
-                << c.module << " " << c.args << ": argument " << k << " changed";
+                << calls::describe(c) << ": argument " << k << " changed";
         }
+        calls::Seen seen;
+        for (const nt::Array& a : r.out) seen.out.push_back(calls::from_mx(a));
+        for (const nt::Array& a : args) seen.arg.push_back(calls::from_mx(a));
+        seen.console = r.console;
+        for (const std::string& f : calls::failures(c, seen)) ADD_FAILURE() << calls::describe(c) << ": " << f;
     }
 }
 
-TEST(Registry, EvaluatesTheOctaveSubset)
+// A check that passes whatever the call gave would hide a wrong module:
+// every check must see a result or written argument that is off by one in
+// each element, or a console line that is not the one printed.
+TEST(Registry, ChecksSeeAWrongAnswer)
 {
-    const calls::Value r = calls::evaluate("reshape ((0:5) / 2 - 1, 3, 2)'");
+    for (const calls::Call& c : calls::all()) {
+        if (!c.check || !nt::available(c.module)) continue;
+        nt::Outcome o = nt::call(c);
+        ASSERT_TRUE(o.result.ok) << calls::describe(c);
+        calls::Seen right, wrong;
+        for (const nt::Array& a : o.result.out) right.out.push_back(calls::from_mx(a));
+        for (const nt::Array& a : o.args) right.arg.push_back(calls::from_mx(a));
+        right.console = o.result.console;
+        EXPECT_TRUE(calls::failures(c, right).empty()) << calls::describe(c);
+        wrong = right;
+        for (calls::Value& v : wrong.out) v = v + 1;
+        for (size_t k : c.writes) wrong.arg[k - 1] = wrong.arg[k - 1] + 1;
+        wrong.console += "\n";
+        EXPECT_FALSE(calls::failures(c, wrong).empty()) << calls::describe(c);
+    }
+}
+
+// The helpers write values as Octave would: a literal row by row into
+// column-major storage, a transpose, extents and the int32 class.
+TEST(Registry, ValuesAreBuiltAsOctaveBuildsThem)
+{
+    using namespace calls;
+    const Value r = t(reshape(range(0, 5) / 2 - 1, 3, 2));
     EXPECT_EQ(r.dims, (std::vector<size_t>{2, 3}));
     EXPECT_EQ(r.v, (std::vector<double>{-1, 0.5, -0.5, 1, 0, 1.5}));
-    const calls::Value m = calls::evaluate("[1 -2; 3 4.5]");
-    EXPECT_EQ(m.v, (std::vector<double>{1, 3, -2, 4.5}));
-    const calls::Value i = calls::evaluate("int32 ([3 1 2])");
-    EXPECT_EQ(i.cls, mxINT32_CLASS);
-    EXPECT_EQ(calls::evaluate("zeros (2, 0)").dims, (std::vector<size_t>{2, 0}));
-    EXPECT_EQ(calls::evaluate("eye (2)").v, (std::vector<double>{1, 0, 0, 1}));
-    EXPECT_EQ(calls::evaluate("reshape (1:24, 4, 3, 2)").dims, (std::vector<size_t>{4, 3, 2}));
-    EXPECT_THROW(calls::evaluate("rand (2)"), std::runtime_error);
+    EXPECT_EQ(mat(2, 2, {1, -2, 3, 4.5}).v, (std::vector<double>{1, 3, -2, 4.5}));
+    EXPECT_EQ(i32(row({3, 1, 2})).cls, mxINT32_CLASS);
+    EXPECT_EQ(zeros(2, 0).dims, (std::vector<size_t>{2, 0}));
+    EXPECT_EQ(eye(2).v, (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(reshape(range(1, 24), 4, 3, 2).dims, (std::vector<size_t>{4, 3, 2}));
+    EXPECT_EQ(row_of(mat(2, 3, {1, 2, 3, 4, 5, 6}), 2).v, (std::vector<double>{4, 5, 6}));
+    const Value back = from_mx(nt::Array(to_mx(reshape(i32(range(1, 6)), 1, 2, 3))));
+    EXPECT_EQ(back.cls, mxINT32_CLASS);
+    EXPECT_EQ(back.dims, (std::vector<size_t>{1, 2, 3}));
+    EXPECT_EQ(back.v, range(1, 6).v);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What each module may change in its arguments when a call succeeds, and
 // what it must return. The arguments a module writes come from the registry
-// of valid calls (tests/calls.def); outside them nothing may change, and
+// of valid calls (tests/calls.h); outside them nothing may change, and
 // inside them the module's own contract below says where.
 #ifndef NANOMEX_FUZZ_CONTRACTS_H
 #define NANOMEX_FUZZ_CONTRACTS_H
@@ -68,7 +68,7 @@ inline bool changed_only_in(const Copy& was, const mxArray* now, size_t r, size_
 inline std::vector<size_t> written(const std::string& m)
 {
     const std::vector<calls::Call> c = calls::of(m);
-    return c.empty() ? std::vector<size_t>() : calls::writes(c[0]);
+    return c.empty() ? std::vector<size_t>() : c[0].writes;
 }
 
 inline const char* others_unchanged(const std::vector<Copy>& before, const std::vector<mxArray*>& args,

@@ -1,5 +1,5 @@
 // Writes seed inputs for a module's fuzzer, in the fuzz input format: every
-// call the registry (tests/calls.def) lists for the module, and each of
+// call the registry (tests/calls.h) lists for the module, and each of
 // them again with an argument it writes replaced by an earlier double
 // argument (the same array passed twice, which the module must refuse).
 // A module without registered calls is an error.   fuzz_seeds <module> <folder>
@@ -18,8 +18,8 @@ std::vector<std::string> seeds(const std::string& m)
 {
     std::vector<std::string> s;
     for (const calls::Call& c : calls::of(m)) {
-        const std::vector<calls::Value> args = calls::values(c);
-        const std::vector<size_t> writes = calls::writes(c);
+        const std::vector<calls::Value>& args = c.args;
+        const std::vector<size_t>& writes = c.writes;
         // shared = 0: as registered; otherwise the position written that is
         // passed as argument `earlier` again
         for (size_t shared = 0; shared <= writes.size(); ++shared) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> s = seeds(argv[1]);
     if (s.empty()) {
-        std::fprintf(stderr, "fuzz_seeds: %s has no calls in tests/calls.def\n", argv[1]);
+        std::fprintf(stderr, "fuzz_seeds: %s has no calls in tests/calls.h\n", argv[1]);
         return 1;
     }
     for (size_t i = 0; i < s.size(); ++i) {

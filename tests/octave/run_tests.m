@@ -15,6 +15,10 @@ end
 addpath (here);
 addpath (fullfile (root, "toolbox"));
 addpath (moddir);   % in front of toolbox/, so the compiled modules win
+registry = fullfile (fileparts (moddir), "octave-tests");   % nanomex_registry
+if (exist (registry, "dir"))
+  addpath (registry);
+end
 
 % The suites here, then the checks in every toolbox file that has any (the
 % help files of the modules among them: their examples run here).

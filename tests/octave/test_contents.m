@@ -9,7 +9,7 @@
 %   legacy/layout.txt             here (a line, with no hosts when it ships for none)
 %   toolbox/Contents.m            here
 %   toolbox/NAME.m                test_help_convention.m
-%   tests/calls.def               tests/cpp/test_registry.cpp
+%   tests/calls.h                 tests/cpp/test_registry.cpp
 
 %!function missing = missing_files (root, name)
 %!  % what of the module NAME's files is missing, one text each

@@ -2,7 +2,7 @@
 % below, a companion gives what its module gives for the same arguments with
 % the arrays it writes made fresh: the same refusal (identifier and message)
 % or the same arrays and results. And it never writes an array of its
-% caller. The valid calls are those of the registry (tests/calls.def).
+% caller. The valid calls are those of the registry (tests/calls.h).
 
 %!function c = companion (module, list)
 %!  % The module's companion, the arguments the module writes (from the
@@ -20,7 +20,7 @@
 %!  % A registered call of an in-place module as a call of its companion, and
 %!  % the patch matrix the module was given (for a companion that makes it).
 %!  c = companion (e.module, list);
-%!  cargs = cellfun (@eval, e.args, "UniformOutput", false);
+%!  cargs = e.args;
 %!  target = [];
 %!  if (c.made)
 %!    target = cargs{2};

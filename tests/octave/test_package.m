@@ -16,7 +16,7 @@
 %!   fprintf (fid, "pkg ('local_list', '%s');\n", fullfile (tmp, "list"));
 %!   fprintf (fid, "pkg ('install', '-nodeps', '%s');\n", tarball);
 %!   fprintf (fid, "pkg load nanomex\n");
-%!   fprintf (fid, "addpath ('%s');\n", here);
+%!   fprintf (fid, "addpath ('%s', '%s');\n", here, fileparts (which ("nanomex_registry")));
 %!   fprintf (fid, "archdir = fileparts (which ('squash_interp'));\n");
 %!   fprintf (fid, "calls = nanomex_smoke_calls ();\n");
 %!   fprintf (fid, "mods = dir (fullfile (archdir, '*.mex'));\n");
