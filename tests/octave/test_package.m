@@ -20,7 +20,9 @@
 %!   fprintf (fid, "archdir = fileparts (which ('squash_interp'));\n");
 %!   fprintf (fid, "calls = nanomex_smoke_calls ();\n");
 %!   fprintf (fid, "mods = dir (fullfile (archdir, '*.mex'));\n");
-%!   fprintf (fid, "for m = mods', n = m.name(1:end-4); calls.(n) ();\n");
+%!   fprintf (fid, "for m = mods', n = m.name(1:end-4);\n");
+%!   fprintf (fid, "  assert (isfield (calls, n), '%%s has no call in the registry, tests/calls.h', n);\n");
+%!   fprintf (fid, "  calls.(n) ();\n");
 %!   fprintf (fid, "  assert (strcmp (fileparts (which (n)), archdir));\n");
 %!   fprintf (fid, "  assert (! isempty (strfind (evalc (['help ' n]), 'Errors')));\n");
 %!   fprintf (fid, "  printf ('ok %%s\\n', n); end\n");
