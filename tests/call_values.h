@@ -213,9 +213,9 @@ public:
     const Value& arg(size_t k) { return pick(s_.arg, k, "arg"); }
 
     // the same class, extents and elements (NaN equal to NaN)
-    void equal(const char* what, const Value& got, const Value& want) { near(what, got, want, 0); }
+    void equal(const char* what, const Value& got, const Value& want) { within(what, got, want, 0); }
     // the same class and extents, and every element within tol of want's
-    void near(const char* what, const Value& got, const Value& want, double tol)
+    void within(const char* what, const Value& got, const Value& want, double tol)
     {
         if (got.cls != want.cls || got.dims != want.dims || got.v.size() != want.v.size()) {
             fail(what, "has class " + std::to_string(int(got.cls)) + " and extents " +

@@ -46,7 +46,7 @@ inline const std::vector<Call>& all()
         // ---- squash_interp
         {"squash_interp", 1, {}, {row({9.25, 9.5, 10.5, -12, 0.5, NaN})},
          [](Check& k) {
-             k.near("out{1}(2:5)", part(k.out(1), 2, 5),
+             k.within("out{1}(2:5)", part(k.out(1), 2, 5),
                     row({std::tanh(9.5), std::tanh(10.0), std::tanh(-10.0), std::tanh(0.5)}), 1e-15);
              k.is_nan("out{1}(6)", part(k.out(1), 6, 6));
          }},
@@ -54,7 +54,7 @@ inline const std::vector<Call>& all()
          [](Check& k) {
              // every value lies on a knot of the table
              k.extents("size (out{1})", k.out(1), {2, 3, 2});
-             k.near("out{1}(:)'", part(k.out(1), 1, 12),
+             k.within("out{1}(:)'", part(k.out(1), 1, 12),
                     each(range(0, 11) / 2 - 3, [](double x) { return std::tanh(x); }), 1e-15);
          }},
 
@@ -66,7 +66,7 @@ inline const std::vector<Call>& all()
         // ---- perceptron_objective
         {"perceptron_objective", 3, {}, {col({1, 2}), 1, zeros(2, 3), zeros(3, 2), 1},
          [](Check& k) {
-             k.near("out{1}", k.out(1), std::log(0.5), 1e-15);
+             k.within("out{1}", k.out(1), std::log(0.5), 1e-15);
              k.equal("out{2}", k.out(2), zeros(2, 3));
              k.equal("out{3}", k.out(3), zeros(3, 2));
          }},
@@ -97,10 +97,10 @@ inline const std::vector<Call>& all()
         // ---- perceptron_train
         {"perceptron_train", 3, {3, 4}, {1, 2, col({0.5, -0.5}), 0.3, 1, 0.1},
          [](Check& k) {
-             k.near("out{1}", k.out(1), -0.849433068, 1e-9);
-             k.near("out{3}", k.out(3), -0.523868854, 1e-9);
-             k.near("arg{4}", k.arg(4), 0.0904524584, 1e-9);
-             k.near("arg{3}", k.arg(3), col({0.483307671, -0.483307671}), 1e-9);
+             k.within("out{1}", k.out(1), -0.849433068, 1e-9);
+             k.within("out{3}", k.out(3), -0.523868854, 1e-9);
+             k.within("arg{4}", k.arg(4), 0.0904524584, 1e-9);
+             k.within("arg{3}", k.arg(3), col({0.483307671, -0.483307671}), 1e-9);
          }},
         {"perceptron_train", 3, {3, 4},
          {reshape(range(0, 14) / 5 - 1, 3, 5), row({1, 2, 3, 1, 2}), reshape(range(0, 5) / 5 - 0.5, 3, 2),
@@ -121,8 +121,8 @@ inline const std::vector<Call>& all()
         // ---- logistic_objective
         {"logistic_objective", 2, {}, {col({1, 2}), 2, zeros(2, 2), 3},
          [](Check& k) {
-             k.near("out{1}", k.out(1), 3 * std::log(0.5), 1e-15);
-             k.near("out{2}", k.out(2), mat(2, 2, {-1.5, -3, 1.5, 3}), 1e-15);
+             k.within("out{1}", k.out(1), 3 * std::log(0.5), 1e-15);
+             k.within("out{2}", k.out(2), mat(2, 2, {-1.5, -3, 1.5, 3}), 1e-15);
          }},
         {"logistic_objective", 2, {},
          {reshape(range(0, 11) / 4 - 1, 3, 4), row({1, 2, 3, 1}), reshape(range(0, 8) * 0.3 - 1, 3, 3),

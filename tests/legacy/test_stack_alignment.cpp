@@ -94,9 +94,9 @@ TEST(StackAlignment, EveryCallOnAStackAlignedTo4BytesOnly)
         last = c.module;
         nt::Module m(c.module);
         const Outcome aligned = run(c, m.entry());
-        ASSERT_TRUE(aligned.ok) << c.module << " " << c.args << ": " << aligned.id;
+        ASSERT_TRUE(aligned.ok) << calls::describe(c) << ": " << aligned.id;
         for (std::uint32_t past : {4u, 8u, 12u}) {
-            SCOPED_TRACE(std::string(c.module) + " " + c.args + ", stack " +
+            SCOPED_TRACE(calls::describe(c) + ", stack " +
                          std::to_string(past) + " bytes past a 16-byte boundary");
             g_frame = Frame{};
             g_frame.fn = m.entry();
