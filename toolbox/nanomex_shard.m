@@ -413,9 +413,7 @@ classdef nanomex_shard < handle
       ok = true;
       for k = 1:numel(replies)
         if iscell(jobs), j = jobs{k}; else, j = jobs; end
-        r = replies{k};
-        ok = ok && isstruct(r) && isfield(r, 'token') && isfield(r, 'call') && isfield(r, 'blocks') ...
-             && strcmp(r.token, S.token) && strcmp(r.call, j.call);
+        ok = ok && nanomex_shard_reply(replies{k}, j);
       end
     end
 

@@ -65,7 +65,9 @@ switch op
           sent = sent + 1;
         end
         [idx, res] = feval('__parcellfun_get_next_result__');
-        replies{idx} = res{1};
+        if ~isempty(res)   % a worker set up for another function may give none
+          replies{idx} = res{1};
+        end
         got = got + 1;
       end
     catch e
@@ -79,8 +81,7 @@ switch op
     foreign = false;
     for k = 1:n
       r = replies{k};
-      foreign = foreign || ~(isstruct(r) && isfield(r, 'token') && isfield(r, 'call') ...
-                             && isequal(r.token, jobs{k}.token) && isequal(r.call, jobs{k}.call));
+      foreign = foreign || ~nanomex_shard_reply(r, jobs{k});
     end
     if foreign
       setup.workers = 0;   % set up again by the next round

@@ -13,7 +13,9 @@ function reply = nanomex_shard_worker(job)
 %                on the same worker computes nothing
 %     'release'  drop the token's blocks
 %     'held'     say what the worker holds for the token
-%   REPLY always names the token, the call and the process (pid), and
+%   REPLY always says it is one (reply = 'nanomex_shard_worker', a field no
+%   job has, so that a function that returns its argument is not taken
+%   for this one), names the token, the call and the process (pid), and
 %   REPLY.blocks the blocks the job answers for: for 'load' and 'held'
 %   those the worker holds for the token after the job, for 'release'
 %   those it dropped, for 'run' those it computed (none for the second job
@@ -24,8 +26,9 @@ function reply = nanomex_shard_worker(job)
 %   would reach the caller as the engine's own failure, without its
 %   identifier.
 global nanomex_shard_store
-reply = struct('token', job.token, 'call', job.call, 'pid', getpid(), 'blocks', zeros(1, 0), ...
-               'results', {{}}, 'error', [], 'missing', false, 'bytes', 0);
+reply = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'call', job.call, ...
+               'pid', getpid(), 'blocks', zeros(1, 0), 'results', {{}}, 'error', [], ...
+               'missing', false, 'bytes', 0);
 try
   if ~isstruct(nanomex_shard_store)
     nanomex_shard_store = struct();
