@@ -22,8 +22,9 @@
 %                elements. The blocks, and so the results of the
 %                objectives, do not depend on the number of workers.
 %     'workers'  how many workers to spread the blocks over; default all
-%                the engine has (Octave: every processor core; MATLAB: the
-%                pool's workers). The engine may have fewer (octave-parallel
+%                the engine has (Octave: every processor core this process
+%                may use, nproc('current'), which OMP_NUM_THREADS does not
+%                cut; MATLAB: the pool's workers). The engine may have fewer (octave-parallel
 %                starts at most one per core) and no more are used than
 %                there are blocks; S.workers says how many are used.
 %     'engine'   'auto' (default), 'parcellfun', 'parfor' or 'serial'.
@@ -611,7 +612,7 @@ classdef nanomex_shard < handle
       workers = opts.workers;
       switch engine
         case 'parcellfun'
-          if isempty(workers), workers = nproc(); end
+          if isempty(workers), workers = nproc('current'); end
           workers = min(workers, nb);
           if workers > 1
             workers = nanomex_shard_engine('workers', workers);

@@ -22,13 +22,15 @@ function reply = nanomex_shard_worker(job)
 %   of a call). 'run' adds the results (one cell of the module's results
 %   per block) or the first module error (identifier, message, block),
 %   after which the worker computes no further block; missing is true when
-%   the worker holds nothing for the token. Nothing is raised: an error in a job
+%   the worker holds nothing for the token; seconds is the time 'run' took
+%   in the worker. Nothing is raised: an error in a job
 %   would reach the caller as the engine's own failure, without its
 %   identifier.
 global nanomex_shard_store
 reply = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'call', job.call, ...
                'pid', getpid(), 'blocks', zeros(1, 0), 'results', {{}}, 'error', [], ...
-               'missing', false, 'bytes', 0);
+               'missing', false, 'bytes', 0, 'seconds', 0);
+started = tic();
 try
   if ~isstruct(nanomex_shard_store)
     nanomex_shard_store = struct();
@@ -67,6 +69,7 @@ try
         end
         reply.results{k} = out;
       end
+      reply.seconds = toc(started);
     case 'release'
       reply.missing = ~have;
       if have
