@@ -186,7 +186,7 @@
 %! D = 100; N = 40000; K = 3; H = 4000;
 %! X = randn (D, N); y = mod (0:N-1, K) + 1; wt = ones (1, N);
 %! W2 = randn (K, H) / 40; W1 = randn (H, D) / 10;
-%! keep = {X, y, wt, W2, W1};
+%! keep = cellfun (@(a) a + 0, {X, y, wt, W2, W1}, "UniformOutput", false);   % copies of their own
 %! S = nanomex_shard ("perceptron_objective", X, y, wt, "block", 10000, "workers", 2);
 %! assert (S.workers, 2);
 %! before = resident (S);
