@@ -258,7 +258,7 @@
 %! assert (! any (cellfun (@(t) any (strcmp (t, token1)), tokens)));
 %! assert (all (cellfun (@(t) any (strcmp (t, S2.token)), tokens)));
 %! assert (isequal (sharded (S2, args, nout), want2));
-%! parcellfun (P, @(a) a, num2cell (1:P));   % set up for a function that returns its argument
+%! echoed = parcellfun (P, @(a) a, num2cell (1:P));   % set up for a function that returns its argument
 %! assert (isequal (sharded (S2, args, nout), want2));
 %! fun = @(W) nanomex_sharded (S2, W);
 %! held = resident (S2);
