@@ -103,3 +103,15 @@ end
 out = call(S, nargout, varargin);
 varargout = out(1:max(nargout, 1));
 end
+
+%!test
+%! X = rand (5, 1000);  y = randi (3, 1, 1000);  wt = ones (1, 1000);
+%! S = nanomex_shard ("logistic_objective", X, y, wt, "block", 256);
+%! [f, dW] = nanomex_sharded (S, zeros (3, 5));
+%! [g, dV] = deal (0);
+%! for b = 1:4
+%!   r = (b - 1) * 256 + 1:min (b * 256, 1000);
+%!   [gb, dVb] = logistic_objective (X(:, r), y(r), zeros (3, 5), wt(r));
+%!   g += gb;  dV += dVb;
+%! end
+%! assert (isequal ({f, dW}, {g, dV}));

@@ -29,6 +29,30 @@ function rel = relative_difference (a, b)
   end
 end
 
+function plot_speed (times, counts, cores, file)
+  % speed against workers: the sharded call, one call and the peer, as
+  % calls per second
+  graphics_toolkit ("gnuplot");
+  h = figure ("visible", "off", "position", [0 0 1000 700]);
+  names = {"logistic_objective", "perceptron_objective", "projection_tree_eval", "patch_project"};
+  for k = 1:numel (names)
+    subplot (2, 2, k);
+    t = arrayfun (@(P) times.(sprintf ("%s_%d_one", names{k}, P))(1), counts);
+    t_one = times.(sprintf ("%s_%d_one", names{k}, counts(1)))(2);
+    plot (counts, 1 ./ t, "o-", counts, repmat (1 / t_one, size (counts)), "--");
+    legend_text = {"sharded", "one call"};
+    if (k <= 2)
+      t_peer = times.(sprintf ("%s_%d_peer", names{k}, counts(1)))(2);
+      hold on; plot (counts, repmat (1 / t_peer, size (counts)), "-.", "linewidth", 2); hold off;
+      legend_text{end+1} = sprintf ("peer, %d BLAS threads", cores);
+    end
+    legend (legend_text, "location", "northwest");
+    title (names{k}, "interpreter", "none"); xlabel ("workers"); ylabel ("calls per second");
+  end
+  print (h, "-dpngcairo", "-r90", file);
+  close (h);
+end
+
 folder = getenv ("NANOMEX_FASHION_MNIST");
 if (isempty (folder)), folder = "/usr/share/datasets/fashion-mnist"; end
 images = fullfile (folder, "train-images-idx3-ubyte.gz");
@@ -184,28 +208,10 @@ clear one_patch
 if (timing)
   t_ref = bench_time (@() perceptron_objective (X(:, 1:4096), y, W2, W1, w), 3, 5);
   printf ("  machine check at the end: perceptron_objective on 4096 samples %.1f ms\n", 1e3 * t_ref);
-  % speed against workers: the sharded call, one call and the peer, as
-  % calls per second
-  graphics_toolkit ("gnuplot");
-  h = figure ("visible", "off", "position", [0 0 1000 700]);
-  names = {"logistic_objective", "perceptron_objective", "projection_tree_eval", "patch_project"};
-  for k = 1:numel (names)
-    subplot (2, 2, k);
-    t = arrayfun (@(P) S.times.(sprintf ("%s_%d_one", names{k}, P))(1), counts);
-    t_one = S.times.(sprintf ("%s_%d_one", names{k}, counts(1)))(2);
-    plot (counts, 1 ./ t, "o-", counts, repmat (1 / t_one, size (counts)), "--");
-    legend_text = {"sharded", "one call"};
-    if (k <= 2)
-      t_peer = S.times.(sprintf ("%s_%d_peer", names{k}, counts(1)))(2);
-      hold on; plot (counts, repmat (1 / t_peer, size (counts)), ":"); hold off;
-      legend_text{end+1} = sprintf ("peer, %d BLAS threads", cores);
-    end
-    legend (legend_text, "location", "northwest");
-    title (names{k}, "interpreter", "none"); xlabel ("workers"); ylabel ("calls per second");
-  end
+  % speed against workers (gnuplot's notices and Ghostscript's absence,
+  % which a PNG does not need, are not shown)
   file = fullfile (pwd (), "bench_sharded.png");
-  print (h, "-dpngcairo", "-r90", file);
-  close (h);
+  evalc ("plot_speed (S.times, counts, cores, file);");
   printf ("  plot of speed against workers: %s\n", file);
 end
 bench_finish (S);
