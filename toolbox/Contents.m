@@ -28,6 +28,10 @@
 %   patch_project_fresh                  - Patch projections of PATCH_PROJECT, as a new matrix.
 %   column_swap_fresh                    - Column exchanges of COLUMN_SWAP, as a new array.
 %
+% Every core: sharded calls through the host's parallel engine
+%   nanomex_shard          - Per-sample inputs split into blocks, resident in workers.
+%   nanomex_sharded        - A module's call over the blocks of a NANOMEX_SHARD.
+%
 % Tools
 %   nanomex_build          - Compile every nanomex module with the mex command.
 %   nanomex_selftest       - Check every compiled nanomex module on known cases.

@@ -21,7 +21,10 @@
 %     demo_tree                 a tree of linear projections evaluated with
 %                               projection_tree_eval
 %     demo_plots                the plots
-%   then prints the test accuracies beside published figures for comparable
+%   The L-BFGS fits compute their objective over blocks of the samples on
+%   every core (NANOMEX_SHARDED: with octave-parallel in Octave, the open
+%   pool in MATLAB) and print how many workers they use. The demo then
+%   prints the test accuracies beside published figures for comparable
 %   classifiers and the time of every step, writes PNG plots and shows
 %   matmul_probe. Nothing is kept between runs.
 %

@@ -20,7 +20,14 @@ function A = nanomex_read_idx (file)
     quiet = [warning('off', 'Octave:load-path:update-failed'); ...
              warning('off', 'Octave:load-path:dir-info:update-failed')];
     restore = onCleanup (@() warning (quiet));
-    unpacked = gunzip (file, tmp);
+    % gunzip unpacks beside the file it is given and then moves the
+    % result: given the file itself, two sessions reading the same file
+    % at once (or a file of the unpacked name there) would race on that
+    % name. A copy in the private folder is unpacked where it is.
+    [~, base, ext] = fileparts (file);
+    copy = fullfile (tmp, [base ext]);
+    copyfile (file, copy);
+    unpacked = gunzip (copy, tmp);
     file = unpacked{1};
   end
   fid = fopen (file, 'r', 'ieee-be');

@@ -8,6 +8,12 @@
 %   and the weights move at once: W2 += RATE*dW2, W1 += 4*RATE*dW1, so the
 %   next sample sees the updated weights.
 %
+%   The pass is sequential by definition (each sample's step starts from
+%   the weights the previous sample left), so it does not split over
+%   workers. For data-parallel training, minimise the objective of
+%   PERCEPTRON_OBJECTIVE over blocks of samples on every core with
+%   NANOMEX_SHARD and NANOMEX_SHARDED (e.g. by NANOMEX_LBFGS).
+%
 %   Arguments (real full double arrays)
 %     X     D x S   the samples, one per column
 %     Y     at least S elements: the class of each sample, 1..K, truncated
@@ -104,7 +110,8 @@
 %     [f, dW2, dW1] = perceptron_train(1, 2, W2, W1, 1, 0.1);
 %     % f = -0.8494, W2 is now [0.4833; -0.4833], W1 is 0.0905
 %
-%   See also PERCEPTRON_TRAIN_FRESH, PERCEPTRON_OBJECTIVE, SQUASH_INTERP.
+%   See also PERCEPTRON_TRAIN_FRESH, PERCEPTRON_OBJECTIVE, NANOMEX_SHARDED,
+%   SQUASH_INTERP.
 
 function varargout = perceptron_train(varargin)
 nanomex_not_built('perceptron_train');

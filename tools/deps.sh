@@ -15,10 +15,10 @@ need_build="cmake g++ make libgtest-dev octave liboctave-dev"
 need_legacy="g++-multilib g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 googletest valgrind
   wine wine64 wine32:i386 libc6-dbg:i386"
-need_demo="$need_build dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"
+need_demo="$need_build octave-parallel dataset-fashion-mnist gnuplot-nox fonts-freefont-otf"
 need_fuzz="$need_build clang libclang-rt-14-dev"
 need_test="$need_demo clang libclang-rt-14-dev $need_legacy"
-need_bench="$need_build libbenchmark-dev libopenblas0-pthread dataset-fashion-mnist"
+need_bench="$need_build octave-parallel libbenchmark-dev libopenblas0-pthread dataset-fashion-mnist"
 
 case "${1:-build}" in
   build)  want=$need_build ;;

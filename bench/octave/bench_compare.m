@@ -4,14 +4,18 @@
 % measures both calls' peak extra memory (bench_peak_mb) under KEY; in time
 % mode it prints the median times of RUNS calls each, the ratio peer/module,
 % the GOAL for that ratio with "met" or "missed" (GOAL empty: none), and the
-% memory figures.
-function S = bench_compare (S, key, label, fmod, fpeer, nout, runs, goal)
+% memory figures. The times are kept in S.times.(key) = [module, peer].
+% S = bench_compare (..., goal, pids): FMOD's memory is that of this process
+% and of the processes PIDS (the workers it uses), see bench_peak_mb.
+function S = bench_compare (S, key, label, fmod, fpeer, nout, runs, goal, pids)
+  if (nargin < 9), pids = []; end
   if (strcmp (S.mode, "memory"))
-    S.mem.(key) = [bench_peak_mb(fmod, nout), bench_peak_mb(fpeer, nout)];
+    S.mem.(key) = [bench_peak_mb(fmod, nout, pids), bench_peak_mb(fpeer, nout)];
     return;
   end
   t_mod = bench_time (fmod, nout, runs);
   t_peer = bench_time (fpeer, nout, runs);
+  S.times.(key) = [t_mod, t_peer];
   ratio = t_peer / t_mod;
   if (isempty (goal))
     verdict = "no goal";

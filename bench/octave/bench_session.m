@@ -12,6 +12,7 @@ function S = bench_session ()
   S.mode = args{2};
   S.file = args{3};
   S.mem = struct ();
+  S.times = struct ();
   if (strcmp (S.mode, "time") && exist (S.file, "file"))
     S.mem = load (S.file).mem;
   end

@@ -11,33 +11,7 @@
 addpath (fileparts (mfilename ("fullpath")));
 S = bench_session ();
 
-function [f, dW] = logistic_octave (X, y, W, w, onehot)
-  s = W * X;
-  s = s - max (s, [], 1);
-  z = exp (s);
-  sz = sum (z, 1);
-  idx = sub2ind (size (s), y, 1:columns (X));
-  f = sum (w .* (s(idx) - log (sz)));
-  if (nargout > 1)
-    dW = ((onehot - z ./ sz) .* w) * X';
-  end
-end
-
-function [f, dW2, dW1] = perceptron_octave (X, y, W2, W1, w, onehot)
-  e = exp (-(W1 * X));
-  h = 1 ./ (e + 1) - 0.5;
-  s = W2 * h;
-  s = s - max (s, [], 1);
-  z = exp (s);
-  sz = sum (z, 1);
-  idx = sub2ind (size (s), y, 1:columns (X));
-  f = sum (w .* (s(idx) - log (sz)));
-  if (nargout > 1)
-    delta = (onehot - z ./ sz) .* w;
-    dW2 = delta * h';
-    dW1 = ((W2' * delta) .* (e ./ (e + 1) .^ 2)) * X';
-  end
-end
+% The peers: logistic_octave.m and perceptron_octave.m in this folder.
 
 % One pass of the trainer as an Octave loop over samples with vectorised
 % per-sample steps: the same table lookup, penalty and decay as the module.

@@ -95,8 +95,8 @@ installed_before_build() {  # package [prefix]
 }
 
 # A package each target needs and the others may not.
-for case in build:liboctave-dev demo:dataset-fashion-mnist test:wine \
-            bench:libbenchmark-dev fuzz:clang legacy:g++-multilib; do
+for case in build:liboctave-dev demo:dataset-fashion-mnist demo:octave-parallel test:wine \
+            bench:libbenchmark-dev bench:octave-parallel fuzz:clang legacy:g++-multilib; do
   t=${case%%:*}; p=${case#*:}
   run_case "$t" "$p" 0 no
   check "make $t as root refreshes the package lists, then installs $p, before building" \

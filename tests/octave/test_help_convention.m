@@ -119,3 +119,33 @@
 %!   confirm_recursive_rmdir (false, "local");
 %!   if (exist (copy, "dir")), rmdir (copy, "s"); end
 %! end_unwind_protect
+
+%!test
+%! % the sharded calls' help files: the same H1 line and sections, and
+%! % every identifier nanomex:FUNCTION:reason their code raises (the class,
+%! % the call and their private helpers) listed in FUNCTION's help
+%! here = fileparts (which ("nanomex_build"));
+%! code = [glob(fullfile (here, "nanomex_shard*.m")); glob(fullfile (here, "private", "nanomex_shard*.m"))];
+%! assert (numel (code) >= 5);
+%! raised = {};
+%! for k = 1:numel (code)
+%!   raised = [raised, regexp(fileread (code{k}), 'nanomex:nanomex_shard(ed)?:\w+', "match")];
+%! end
+%! raised = unique (raised);
+%! assert (numel (raised) >= 10);
+%! for name = {"nanomex_shard", "nanomex_sharded"}
+%!   text = fileread (fullfile (here, [name{1} ".m"]));
+%!   h1 = strsplit (text, "\n"){1};
+%!   assert (strncmp (h1, ["%" upper(name{1}) "  "], numel (name{1}) + 3), ["H1 line of " name{1} ": " h1]);
+%!   assert (numel (h1) <= 76 && h1(end) == ".", ["H1 line of " name{1} ": " h1]);
+%!   help = text(1:regexp (text, '^(function|classdef)', "once", "lineanchors") - 1);
+%!   for section = {"Arguments", "Results", "In place", "Errors", "Example", "See also"}
+%!     assert (! isempty (regexp (help, ['^%   ' section{1}], "once", "lineanchors")), ...
+%!             [name{1} ": no section " section{1}]);
+%!   end
+%!   mine = raised(strncmp (raised, ["nanomex:" name{1} ":"], numel (name{1}) + 9));
+%!   assert (! isempty (mine));
+%!   for id = mine
+%!     assert (! isempty (strfind (help, id{1})), [name{1} ": help does not list " id{1}]);
+%!   end
+%! end

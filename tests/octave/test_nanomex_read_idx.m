@@ -25,6 +25,11 @@
 %!   write_idx (fullfile (d, "lab"), 8, 5, [3 1 4 1 5], "uint8");
 %!   gzip (fullfile (d, "lab"));
 %!   assert (nanomex_read_idx (fullfile (d, "lab.gz")), uint8([3; 1; 4; 1; 5]));
+%!   % nothing is unpacked beside the .gz: a file of the unpacked name there
+%!   % is neither overwritten nor moved (nor is a second session's)
+%!   write_idx (fullfile (d, "lab"), 8, 2, [9 9], "uint8");
+%!   assert (nanomex_read_idx (fullfile (d, "lab.gz")), uint8([3; 1; 4; 1; 5]));
+%!   assert (nanomex_read_idx (fullfile (d, "lab")), uint8([9; 9]));
 %!   % a signed 32-bit vector
 %!   write_idx (fullfile (d, "i32"), 12, 3, [-2 0 70000], "int32");
 %!   assert (nanomex_read_idx (fullfile (d, "i32")), int32([-2; 0; 70000]));
