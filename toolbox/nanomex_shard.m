@@ -109,7 +109,7 @@ classdef nanomex_shard < handle
     engine = 'serial';
   end
   properties (SetAccess = private, Hidden)
-    spec = struct();     % what the module takes (see module_spec)
+    form = struct();     % what the module takes (see module_form)
     data = {};           % the caller's arrays, for making them resident again
     shape = [];          % the size of squash_interp's X
     probe = {};          % the per-sample arrays of no sample (one image), for checking a call
@@ -126,17 +126,17 @@ classdef nanomex_shard < handle
       if nargin < 1
         error('nanomex:nanomex_shard:nargin', 'nanomex_shard: no module given');
       end
-      spec = nanomex_shard.module_spec(module);
-      nd = numel(spec.data);
+      form = nanomex_shard.module_form(module);
+      nd = numel(form.data);
       if numel(varargin) < nd
         error('nanomex:nanomex_shard:nargin', 'nanomex_shard: %s takes %d per-sample arrays (%s), got %d', ...
-              spec.module, nd, strjoin(spec.data, ', '), numel(varargin));
+              form.module, nd, strjoin(form.data, ', '), numel(varargin));
       end
       data = varargin(1:nd);
-      opts = nanomex_shard.options(varargin(nd + 1:end), spec);
-      [count, shape, probe] = nanomex_shard.check_data(spec, data);
-      S.module = spec.module;
-      S.spec = spec;
+      opts = nanomex_shard.options(varargin(nd + 1:end), form);
+      [count, shape, probe] = nanomex_shard.check_data(form, data);
+      S.module = form.module;
+      S.form = form;
       S.data = data;
       S.shape = shape;
       S.probe = probe;
@@ -208,14 +208,14 @@ classdef nanomex_shard < handle
       if S.released
         error('nanomex:nanomex_sharded:released', 'nanomex_sharded: the data set was released');
       end
-      spec = S.spec;
-      if numel(args) ~= numel(spec.per_call)
+      form = S.form;
+      if numel(args) ~= numel(form.per_call)
         error('nanomex:nanomex_sharded:nargin', 'nanomex_sharded: %s takes %d per-call arguments (%s), got %d', ...
-              S.module, numel(spec.per_call), strjoin(spec.per_call, ', '), numel(args));
+              S.module, numel(form.per_call), strjoin(form.per_call, ', '), numel(args));
       end
-      if nout > spec.most_out
+      if nout > form.most_out
         error('nanomex:nanomex_sharded:nargout', 'nanomex_sharded: %s gives at most %d results, %d requested', ...
-              S.module, spec.most_out, nout);
+              S.module, form.most_out, nout);
       end
       nk = max(nout, 1);
       % The module checks the call on the per-sample arrays of no sample
@@ -256,7 +256,7 @@ classdef nanomex_shard < handle
       % The per-sample arrays of block b, each an array of its own.
       r = (b - 1) * S.block + 1:min(b * S.block, S.count);
       x = S.data{1};
-      switch S.spec.split
+      switch S.form.split
         case 'columns'
           d = {x(:, r)};
         case 'images'
@@ -424,7 +424,7 @@ classdef nanomex_shard < handle
       if isfield(err, 'block') && err.block >= 1
         b = err.block;
         msg = sprintf('%s (in block %d of %d: %s %d to %d)', err.message, b, S.blocks, ...
-                      S.spec.unit, (b - 1) * S.block + 1, min(b * S.block, S.count));
+                      S.form.unit, (b - 1) * S.block + 1, min(b * S.block, S.count));
       else
         msg = err.message;
       end
@@ -436,7 +436,7 @@ classdef nanomex_shard < handle
       nb = S.blocks;
       if nb == 0
         out = probe_out;
-        switch S.spec.split
+        switch S.form.split
           case 'images'
             out = {probe_out{1}(:, :, [])};
           case 'elements'
@@ -444,7 +444,7 @@ classdef nanomex_shard < handle
         end
         return;
       end
-      switch S.spec.combine
+      switch S.form.combine
         case 'sum'
           out = per{1};
           for b = 2:nb
@@ -457,7 +457,7 @@ classdef nanomex_shard < handle
           for b = 1:nb
             parts{b} = per{b}{1};
           end
-          switch S.spec.split
+          switch S.form.split
             case 'columns'
               out = {cat(2, parts{:})};
             case 'images'
@@ -473,28 +473,28 @@ classdef nanomex_shard < handle
   end
 
   methods (Static, Access = private)
-    function spec = module_spec(module)
+    function form = module_form(module)
       % What each module takes: its per-sample arrays, how they are split,
       % its per-call arguments, its results and how they are put together.
       if ~ischar(module)
         module = '';
       end
-      spec = struct('module', module, 'data', {{}}, 'per_call', {{}}, 'most_out', 1, ...
+      form = struct('module', module, 'data', {{}}, 'per_call', {{}}, 'most_out', 1, ...
                     'split', 'columns', 'combine', 'cat', 'unit', 'samples', 'block', 4096);
       switch module
         case 'logistic_objective'
-          spec.data = {'X', 'Y', 'WT'}; spec.per_call = {'W'};
-          spec.most_out = 2; spec.combine = 'sum';
+          form.data = {'X', 'Y', 'WT'}; form.per_call = {'W'};
+          form.most_out = 2; form.combine = 'sum';
         case 'perceptron_objective'
-          spec.data = {'X', 'Y', 'WT'}; spec.per_call = {'W2', 'W1'};
-          spec.most_out = 3; spec.combine = 'sum';
+          form.data = {'X', 'Y', 'WT'}; form.per_call = {'W2', 'W1'};
+          form.most_out = 3; form.combine = 'sum';
         case 'projection_tree_eval'
-          spec.data = {'SAMPLES'}; spec.per_call = {'PROJ', 'THR', 'KIDS', 'DIRS', 'MU'};
+          form.data = {'SAMPLES'}; form.per_call = {'PROJ', 'THR', 'KIDS', 'DIRS', 'MU'};
         case 'patch_project'
-          spec.data = {'IMAGES'}; spec.per_call = {'RADIUS', 'HEIGHT', 'WIDTH', 'PLANES', 'BASIS', 'MU'};
-          spec.split = 'images'; spec.unit = 'images'; spec.block = 256;
+          form.data = {'IMAGES'}; form.per_call = {'RADIUS', 'HEIGHT', 'WIDTH', 'PLANES', 'BASIS', 'MU'};
+          form.split = 'images'; form.unit = 'images'; form.block = 256;
         case 'squash_interp'
-          spec.data = {'X'}; spec.split = 'elements'; spec.unit = 'elements'; spec.block = 65536;
+          form.data = {'X'}; form.split = 'elements'; form.unit = 'elements'; form.block = 65536;
         otherwise
           error('nanomex:nanomex_shard:module', ['nanomex_shard: argument 1 (MODULE) must name ' ...
                 'logistic_objective, perceptron_objective, projection_tree_eval, patch_project ' ...
@@ -502,8 +502,8 @@ classdef nanomex_shard < handle
       end
     end
 
-    function opts = options(args, spec)
-      opts = struct('block', spec.block, 'workers', [], 'engine', 'auto');
+    function opts = options(args, form)
+      opts = struct('block', form.block, 'workers', [], 'engine', 'auto');
       if mod(numel(args), 2) ~= 0
         error('nanomex:nanomex_shard:option', 'nanomex_shard: options come in NAME, VALUE pairs');
       end
@@ -533,23 +533,23 @@ classdef nanomex_shard < handle
       end
     end
 
-    function [count, shape, probe] = check_data(spec, data)
+    function [count, shape, probe] = check_data(form, data)
       for k = 1:numel(data)
         a = data{k};
         if ~(isa(a, 'double') && isreal(a) && ~issparse(a))
           error('nanomex:nanomex_shard:argClass', ...
                 'nanomex_shard: argument %d (%s) must be a real full double array, got %s', ...
-                k + 1, spec.data{k}, nanomex_shard.describe(a));
+                k + 1, form.data{k}, nanomex_shard.describe(a));
         end
       end
       x = data{1};
       shape = size(x);
-      switch spec.split
+      switch form.split
         case 'columns'
           if ndims(x) > 2
             error('nanomex:nanomex_shard:argShape', ...
                   'nanomex_shard: argument 2 (%s) must be a matrix, one sample per column, got %d dimensions', ...
-                  spec.data{1}, ndims(x));
+                  form.data{1}, ndims(x));
           end
           count = size(x, 2);
           probe = {zeros(size(x, 1), 0)};
@@ -575,7 +575,7 @@ classdef nanomex_shard < handle
         if numel(data{k}) < count
           error('nanomex:nanomex_shard:argSize', ...
                 'nanomex_shard: argument %d (%s) has %d elements; it needs at least %d (one per sample)', ...
-                k + 1, spec.data{k}, numel(data{k}), count);
+                k + 1, form.data{k}, numel(data{k}), count);
         end
       end
     end
