@@ -36,6 +36,16 @@ inline Outcome call(const calls::Call& c)
     return o;
 }
 
+// What a call gave, as the registry's checks read it.
+inline calls::Seen seen(const Result& r, const std::vector<Array>& args)
+{
+    calls::Seen s;
+    for (const Array& a : r.out) s.out.push_back(calls::from_mx(a));
+    for (const Array& a : args) s.arg.push_back(calls::from_mx(a));
+    s.console = r.console;
+    return s;
+}
+
 inline void expect_same(const Outcome& a, const Outcome& b, const char* module)
 {
     ASSERT_EQ(a.result.ok, b.result.ok) << module << ": " << b.result.id << " "

@@ -66,11 +66,7 @@ TEST(Registry, EveryCallSucceedsChangesOnlyWhatItWritesAndPassesItsChecks)
             EXPECT_TRUE(args[k - 1].sameAs(before[k - 1]))
                 << calls::describe(c) << ": argument " << k << " changed";
         }
-        calls::Seen seen;
-        for (const nt::Array& a : r.out) seen.out.push_back(calls::from_mx(a));
-        for (const nt::Array& a : args) seen.arg.push_back(calls::from_mx(a));
-        seen.console = r.console;
-        for (const std::string& f : calls::failures(c, seen)) ADD_FAILURE() << calls::describe(c) << ": " << f;
+        for (const std::string& f : calls::failures(c, nt::seen(r, args))) ADD_FAILURE() << calls::describe(c) << ": " << f;
     }
 }
 
@@ -83,12 +79,9 @@ TEST(Registry, ChecksSeeAWrongAnswer)
         if (!c.check || !nt::available(c.module)) continue;
         nt::Outcome o = nt::call(c);
         ASSERT_TRUE(o.result.ok) << calls::describe(c);
-        calls::Seen right, wrong;
-        for (const nt::Array& a : o.result.out) right.out.push_back(calls::from_mx(a));
-        for (const nt::Array& a : o.args) right.arg.push_back(calls::from_mx(a));
-        right.console = o.result.console;
+        const calls::Seen right = nt::seen(o.result, o.args);
         EXPECT_TRUE(calls::failures(c, right).empty()) << calls::describe(c);
-        wrong = right;
+        calls::Seen wrong = right;
         for (calls::Value& v : wrong.out) v = v + 1;
         for (size_t k : c.writes) wrong.arg[k - 1] = wrong.arg[k - 1] + 1;
         wrong.console += "\n";
