@@ -33,6 +33,13 @@
 %     Octave: the workers of the Debian package octave-parallel
 %     (pkg load parallel). The blocks are spread over the workers once,
 %     each block to one worker, so the workers hold the inputs once in all.
+%     Per call, the arguments and the results pass through files in a
+%     folder of the data set's own, which only this user can enter, in
+%     /dev/shm (memory) where there is one, else in tempdir: the arguments
+%     are written once for every worker, and each worker writes its
+%     results while others still compute, which is faster than the
+%     engine's own pipes. The files last one call; the folder is removed
+%     with the data set.
 %     MATLAB: parfor on the current pool (gcp('nocreate'); no pool is
 %     started), the blocks held in a parallel.pool.Constant: a thread-based
 %     pool shares the caller's memory, a process-based pool gets one copy
@@ -85,6 +92,8 @@
 %                                       or 'parfor' without an open pool
 %     nanomex:nanomex_shard:notResident the workers did not all confirm
 %                                       their blocks
+%     nanomex:nanomex_shard:folder      no folder of its own could be made
+%                                       in /dev/shm or tempdir
 %     nanomex:nanomex_sharded:workerLost  a worker died while the blocks
 %                                       were sent (every worker is stopped)
 %   Every argument is checked before anything is sent to a worker.
@@ -117,6 +126,7 @@ classdef nanomex_shard < handle
     constant = [];       % the blocks, as a parallel.pool.Constant for parfor
     token = '';          % the data set's name in the workers of octave-parallel
     pids = [];           % those workers' process ids
+    folder = '';         % this data set's own folder for what crosses per call
     calls = 0;
     released = false;
   end
@@ -150,9 +160,16 @@ classdef nanomex_shard < handle
         case 'parfor'
           S.constant = parallel.pool.Constant(S.all_blocks());
         case 'parcellfun'
+          S.folder = nanomex_shard.make_folder();
           S.token = nanomex_shard_engine('token');
           nanomex_shard_engine('register', S.token);
-          S.make_resident();
+          try
+            S.make_resident();
+          catch e
+            nanomex_shard.remove_folder(S.folder);
+            nanomex_shard_engine('unregister', S.token);
+            rethrow(e);
+          end
       end
     end
 
@@ -168,6 +185,7 @@ classdef nanomex_shard < handle
           nanomex_shard_engine('stop');
         end
         nanomex_shard_engine('unregister', S.token);
+        nanomex_shard.remove_folder(S.folder);
       end
       S.local = {};
       S.constant = [];
@@ -296,6 +314,7 @@ classdef nanomex_shard < handle
       for attempt = 1:2
         replies = S.ask('run', struct('module', S.module, 'args', {args}, 'nout', nk));
         [per, err, complete] = S.gather(replies);
+        nanomex_shard.empty_folder(S.folder);
         if complete
           break;
         elseif attempt == 1
@@ -329,12 +348,16 @@ classdef nanomex_shard < handle
           continue;
         end
         seen(b) = seen(b) + 1;
+        results = {};
+        if isempty(r.error) && r.stored && ~isempty(b)
+          results = S.stored_results(b(1));
+        end
         if ~isempty(r.error)
           if isempty(err) || r.error.block < err.block
             err = r.error;
           end
-        elseif numel(r.results) == numel(b)
-          per(b) = r.results;
+        elseif numel(results) == numel(b)
+          per(b) = results;
         else
           complete = false;
         end
@@ -342,17 +365,48 @@ classdef nanomex_shard < handle
       complete = complete && all(seen == 1);
     end
 
+    function results = stored_results(S, first)
+      % The results a worker of this call stored for its blocks (the
+      % first of them FIRST), or none where it stored nothing readable.
+      results = {};
+      try
+        got = load('-binary', S.round_file(S.calls, sprintf('%d', first)));
+        if isfield(got, 'results') && iscell(got.results)
+          results = got.results;
+        end
+      catch
+      end
+    end
+
+    function f = round_file(S, call, what)
+      % A file of one round of the workers in the data set's folder.
+      f = fullfile(S.folder, sprintf('%d_%s', call, what));
+    end
+
+
     function replies = ask(S, op, fields)
       % One job per worker; each worker answers for the blocks it holds.
       % A reply that is not one of this round's (the workers were set up
       % for another function) is asked again once, after the engine has set
       % the workers up anew.
+      % A run's per-call arguments go to the workers, and its results
+      % come back, as files in the data set's folder (see make_folder):
+      % the arguments are written once for all the workers, and each
+      % worker writes its results while the others compute.
       for attempt = 1:2
         S.calls = S.calls + 1;
         job = fields;
         job.op = op;
         job.token = S.token;
         job.call = sprintf('%s:%d', S.token, S.calls);
+        if strcmp(op, 'run')
+          nanomex_shard.empty_folder(S.folder);   % what a failed round or a stopped worker left too
+          args = job.args;
+          job.args = {};
+          job.args_file = S.round_file(S.calls, 'args');
+          job.store = S.round_file(S.calls, '');
+          save('-binary', job.args_file, 'args');
+        end
         replies = nanomex_shard_engine('round', S.workers, repmat({job}, 1, S.workers));
         if S.own(replies, job)
           return;
@@ -473,6 +527,54 @@ classdef nanomex_shard < handle
   end
 
   methods (Static, Access = private)
+    function folder = make_folder()
+      % A new folder that this user alone can enter, for the files a run
+      % passes to and from the workers: in memory (/dev/shm) where there
+      % is one, else in tempdir. The engine's own pipes carry about 0.4 GB/s
+      % and carry a run's arguments once per worker; files carry them
+      % once, and the results at the speed of save and load. A name
+      % that exists already is never used.
+      bases = {tempdir()};
+      if exist('/dev/shm', 'dir')
+        bases = [{'/dev/shm'}, bases];
+      end
+      old = umask(77);   % octal 077: rwx for the owner alone
+      folder = '';
+      for k = 1:numel(bases)
+        for attempt = 1:10
+          f = tempname(bases{k}, 'nanomex_shard_');
+          [ok, msg] = mkdir(f);
+          if ok && isempty(msg)   % msg is 'directory exists' for a name in use
+            folder = f;
+            break;
+          end
+        end
+        if ~isempty(folder)
+          break;
+        end
+      end
+      umask(old);
+      if isempty(folder)
+        error('nanomex:nanomex_shard:folder', ...
+              'nanomex_shard: could not make a folder of its own in %s for the workers'' files', ...
+              strjoin(bases, ' or '));
+      end
+    end
+
+    function empty_folder(folder)
+      files = glob(fullfile(folder, '*'));
+      for k = 1:numel(files)
+        delete(files{k});
+      end
+    end
+
+    function remove_folder(folder)
+      if ~isempty(folder) && exist(folder, 'dir')
+        nanomex_shard.empty_folder(folder);
+        rmdir(folder);
+      end
+    end
+
     function form = module_form(module)
       % What each module takes: its per-sample arrays, how they are split,
       % its per-call arguments, its results and how they are put together.

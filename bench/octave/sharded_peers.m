@@ -29,6 +29,15 @@ function rel = relative_difference (a, b)
   end
 end
 
+function files_line (args, out)
+  % The files a call passes through the data set's folder (in memory,
+  % /dev/shm, and not in any process's resident memory): the per-call
+  % arguments once and the results once, as the bytes of those arrays.
+  a = whos ("args"); r = whos ("out");
+  printf ("  and the files of one call in the data set's folder: %.1f MB (arguments %.1f MB once, results %.1f MB once)\n", ...
+          (a.bytes + r.bytes) / 1e6, a.bytes / 1e6, r.bytes / 1e6);
+end
+
 function plot_speed (times, counts, cores, file)
   % speed against workers: the sharded call, one call and the peer, as
   % calls per second
@@ -75,7 +84,7 @@ W2 = randn (K, H) * 0.1;
 W = randn (K, D) * 0.01;
 cores = nproc ("current");   % not cut by OMP_NUM_THREADS, as nproc () is
 counts = unique (min ([1 2 4 8 cores], cores));
-runs = 5;
+runs = 7;
 met = {"missed", "met"};
 if (timing)
   printf ("Fashion-MNIST training set: D = %d, S = %d, K = %d, H = %d; %d cores, workers %s\n", ...
@@ -104,12 +113,24 @@ if (timing)
   end
   printf ("  (the load path has %d folders; one Octave resets it in %.1f ms: path (path ()))\n", ...
           numel (strsplit (path (), pathsep ())), 1e3 * bench_time (@() path (path ()), 0, 5));
-  % the engine's rate for results: 8 jobs returning 8 MB each
+  % 64 MB of results from 8 workers: through the engine's own pipes (8
+  % parcellfun jobs returning 8 MB each, less a parcellfun of nothing),
+  % and through the files of a sharded call (squash_interp of 8 blocks of
+  % 1e6 elements; the module's own time is in it), in turns, medians of 9
   big = @(k) zeros (1e6, 1) + k;
-  parcellfun (8, big, num2cell (1:8), "UniformOutput", false);
-  t_big = bench_time (@() parcellfun (8, big, num2cell (1:8), "UniformOutput", false), 1, 3);
-  printf ("  results through the engine: 8 jobs of 8 MB each in %.0f ms, %.0f MB/s\n", ...
-          1e3 * t_big, 64 / t_big);
+  E = nanomex_shard ("squash_interp", zeros (8e6, 1), "block", 1e6, "workers", 8);
+  t = zeros (3, 9);
+  for r = 0:9
+    t0 = tic (); parcellfun (8, big, num2cell (1:8), "UniformOutput", false); t(1, max (r, 1)) = toc (t0);
+    t0 = tic (); parcellfun (8, @(k) k, num2cell (1:8)); t(2, max (r, 1)) = toc (t0);
+    t0 = tic (); nanomex_sharded (E); t(3, max (r, 1)) = toc (t0);
+  end
+  t = median (t, 2);
+  printf ("  64 MB of results from %d workers: through the engine %.0f ms (%.0f MB/s; a parcellfun of 8 MB jobs %.0f ms less one of nothing %.0f ms);\n", ...
+          E.workers, 1e3 * (t(1) - t(2)), 64 / (t(1) - t(2)), 1e3 * t(1), 1e3 * t(2));
+  printf ("  through the files of a sharded call %.0f ms (%.0f MB/s, squash_interp of 8 blocks of 8 MB, the module's own time included)\n", ...
+          1e3 * t(3), 64 / t(3));
+  clear E
   parcellfun_set_nproc (0);
 end
 
@@ -135,6 +156,7 @@ for o = 1:rows (objectives)
       [a{:}] = fsh (); [b{:}] = fone ();
       printf ("  (sharded against one call: largest difference relative to the largest element %s)\n", ...
               mat2str (relative_difference (a, b), 2));
+      files_line (args, a);
     end
     gone = []; gpeer = [];
     if (P == 8), gone = goal_one; gpeer = goal_peer; end
@@ -177,15 +199,24 @@ basis = randn (8, 25); pmu = mean (X(1:25, :), 2);
 pargs = {int32(2), int32(28), int32(28), int32(1), basis, pmu};
 one_patch = nanomex_shard ("patch_project", imgs, "engine", "serial", "block", Ni);
 independent = {"projection_tree_eval", X, targs, @() projection_tree_eval (targs{1:3}, X, targs{4:5}), ...
-               sprintf("a path of %d nodes on %d directions, %d samples", depth, depth, Sn)
+               sprintf("a path of %d nodes on %d directions, %d samples", depth, depth, Sn), []
                "patch_project", imgs, pargs, @() nanomex_sharded (one_patch, pargs{:}), ...
-               sprintf("5 x 5 patches of %d images of 28 x 28 on 8 directions", Ni)};
+               sprintf("5 x 5 patches of %d images of 28 x 28 on 8 directions", Ni), [8 28*28 Ni]};
 for o = 1:rows (independent)
-  [module, data, args, fone, what] = independent{o, :};
+  [module, data, args, fone, what, result_size] = independent{o, :};
   if (timing)
     t1 = bench_time (fone, 1, 3);
     printf ("%s, %s: one call %.0f ms (goal for 8 workers where it is at least 500 ms)\n", ...
             module, what, 1e3 * t1);
+  end
+  if (timing && ! isempty (result_size))
+    % Any call that returns patch_project's large result makes an array
+    % of its size in the caller: making one alone (zeros, which writes
+    % every page) bounds how much faster than one call a sharded call
+    % can be.
+    t_make = bench_time (@() zeros (result_size), 1, 3);
+    printf ("  its result, %.1f MB, takes %.1f ms to make in the caller alone: at most %.1fx one call for any call that returns it\n", ...
+            8 * prod (result_size) / 1e6, 1e3 * t_make, t1 / t_make);
   end
   for P = counts
     Sh = nanomex_shard (module, data, "workers", P);
@@ -194,12 +225,15 @@ for o = 1:rows (independent)
     if (P == 1), pids = []; end
     fsh = @() nanomex_sharded (Sh, args{:});
     if (timing && P == counts(end))
-      assert (isequal (fsh (), fone ()));
+      q = fsh ();
+      assert (isequal (q, fone ()));
+      files_line (args, q);
+      clear q
     end
     goal = [];
     if (P == 8), goal = 4; end
     S = bench_compare (S, sprintf ("%s_%d_one", module, P), sprintf ("sharded, %2d workers, vs one call", Sh.workers), ...
-                       fsh, fone, 1, 3, goal, pids);
+                       fsh, fone, 1, 5, goal, pids);
     clear Sh fsh
   end
 end

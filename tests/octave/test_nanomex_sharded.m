@@ -204,6 +204,7 @@
 %! after = resident (S);
 %! assert (! any ([after.pid] == victim));
 %! assert (sort ([after.blocks]), 1:4);
+%! assert (isempty (glob (fullfile (S.folder, "*"))));   % nothing left of the failed call
 
 %!test
 %! % a worker killed between calls: the next call raises the identified
@@ -242,6 +243,12 @@
 %! S1 = nanomex_shard (module, data{:}, "block", B, "workers", 3);
 %! S2 = nanomex_shard (module, X2, data{2:3}, "block", B, "workers", 3);
 %! assert (! strcmp (S1.token, S2.token));
+%! % what crosses per call goes through a folder of each data set's own,
+%! % which this user alone may enter, and is removed after the call
+%! folders = {S1.folder, S2.folder};
+%! assert (! strcmp (folders{:}));
+%! [~, mode] = system (sprintf ("stat -c %%a '%s'", S1.folder));
+%! assert (strtrim (mode), "700");
 %! r1 = resident (S1);
 %! P = S1.workers;                % 3, or fewer where the engine has fewer cores
 %! assert (numel (r1), P);
@@ -251,8 +258,10 @@
 %! assert (sum ([r1.bytes]), per.bytes);
 %! want2 = sharded (nanomex_shard (module, X2, data{2:3}, "block", B, "engine", "serial"), args, nout);
 %! assert (isequal (sharded (S2, args, nout), want2));
+%! assert (isempty (glob (fullfile (S2.folder, "*"))));
 %! token1 = S1.token;
 %! clear S1
+%! assert (! exist (folders{1}, "dir"));
 %! [pids, tokens] = parcellfun (P, @shard_store_tokens, num2cell (1:P), "UniformOutput", false);
 %! assert (numel (unique ([pids{:}])), P);
 %! assert (! any (cellfun (@(t) any (strcmp (t, token1)), tokens)));
@@ -265,21 +274,27 @@
 %! clear S2
 %! assert (isequal (fun (args{1}), want2{1}));
 %! clear fun
+%! assert (! exist (folders{2}, "dir"));
 %! pause (0.2);
 %! assert (! any (arrayfun (@running, [held.pid])));
 
 %!test
-%! % the workers end with the session that started them
+%! % the workers, and the data set's folder, end with the session that
+%! % started them
 %! [octave, here, modules] = child_octave ();
 %! cmd = sprintf (["\"%s\" --no-gui --norc --quiet --no-history --eval \"addpath ('%s', '%s'); ", ...
 %!                 "S = nanomex_shard ('squash_interp', randn (100, 10), 'block', 100, 'workers', 2); ", ...
-%!                 "r = resident (S); printf ('%%d ', r.pid);\" 2>&1"], octave, modules, here);
+%!                 "y = nanomex_sharded (S); r = resident (S); printf ('%%d ', r.pid); printf ('\\n%%s', S.folder);\" 2>&1"], ...
+%!               octave, modules, here);
 %! [status, text] = system (cmd);
 %! assert (status, 0, text);
-%! pids = sscanf (text, "%d");
+%! lines = strsplit (strtrim (text), "\n");
+%! pids = sscanf (lines{1}, "%d");
 %! assert (numel (pids), 2, text);
+%! assert (strncmp (lines{end}, "/", 1), text);
 %! pause (0.5);
 %! assert (! any (arrayfun (@running, pids)));
+%! assert (! exist (lines{end}, "dir"));
 
 %!test
 %! % without octave-parallel (a pkg that cannot load it, in a child

@@ -8,7 +8,8 @@ function reply = nanomex_shard_worker(job)
 %                JOB.data (a cell, one cell of arrays per block), after
 %                those the worker holds for the token already
 %     'run'      call JOB.module on every block held, in the order held,
-%                with the per-call arguments JOB.args, for JOB.nout
+%                with the per-call arguments JOB.args (read from the file
+%                JOB.args_file where the job names one), for JOB.nout
 %                results; a second 'run' job of the same call (JOB.call)
 %                on the same worker computes nothing
 %     'release'  drop the token's blocks
@@ -20,7 +21,10 @@ function reply = nanomex_shard_worker(job)
 %   those the worker holds for the token after the job, for 'release'
 %   those it dropped, for 'run' those it computed (none for the second job
 %   of a call). 'run' adds the results (one cell of the module's results
-%   per block) or the first module error (identifier, message, block),
+%   per block; where the job names JOB.store they go instead to the file
+%   JOB.store followed by the first block's number, as the variable
+%   results, and stored is true) or the first module error (identifier,
+%   message, block),
 %   after which the worker computes no further block; missing is true when
 %   the worker holds nothing for the token; seconds is the time 'run' took
 %   in the worker. Nothing is raised: an error in a job
@@ -29,7 +33,7 @@ function reply = nanomex_shard_worker(job)
 global nanomex_shard_store
 reply = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'call', job.call, ...
                'pid', getpid(), 'blocks', zeros(1, 0), 'results', {{}}, 'error', [], ...
-               'missing', false, 'bytes', 0, 'seconds', 0);
+               'missing', false, 'stored', false, 'bytes', 0, 'seconds', 0);
 started = tic();
 try
   if ~isstruct(nanomex_shard_store)
@@ -58,9 +62,14 @@ try
       end
       reply.blocks = held.blocks;
       nanomex_shard_store.(job.token).call = job.call;
+      args = job.args;
+      if isfield(job, 'args_file')
+        got = load('-binary', job.args_file);
+        args = got.args;
+      end
       reply.results = cell(1, numel(held.blocks));
       for k = 1:numel(held.blocks)
-        [out, err] = nanomex_shard_block(job.module, held.data{k}, job.args, job.nout);
+        [out, err] = nanomex_shard_block(job.module, held.data{k}, args, job.nout);
         if ~isempty(err)
           err.block = held.blocks(k);
           reply.error = err;
@@ -68,6 +77,12 @@ try
           return;
         end
         reply.results{k} = out;
+      end
+      if isfield(job, 'store') && ~isempty(held.blocks)
+        results = reply.results;
+        save('-binary', sprintf('%s%d', job.store, held.blocks(1)), 'results');
+        reply.results = {};
+        reply.stored = true;
       end
       reply.seconds = toc(started);
     case 'release'
