@@ -349,8 +349,8 @@ classdef nanomex_shard < handle
         end
         seen(b) = seen(b) + 1;
         results = {};
-        if isempty(r.error) && r.stored && ~isempty(b)
-          results = S.stored_results(b(1));
+        if isempty(r.error) && r.stored
+          results = S.stored_results(b);
         end
         if ~isempty(r.error)
           if isempty(err) || r.error.block < err.block
@@ -365,16 +365,17 @@ classdef nanomex_shard < handle
       complete = complete && all(seen == 1);
     end
 
-    function results = stored_results(S, first)
-      % The results a worker of this call stored for its blocks (the
-      % first of them FIRST), or none where it stored nothing readable.
-      results = {};
+    function results = stored_results(S, b)
+      % The results a worker of this call stored for its blocks B, one
+      % file each, or none where one of them is missing or unreadable.
+      results = cell(1, numel(b));
       try
-        got = load('-binary', S.round_file(S.calls, sprintf('%d', first)));
-        if isfield(got, 'results') && iscell(got.results)
-          results = got.results;
+        for k = 1:numel(b)
+          got = load('-binary', S.round_file(S.calls, sprintf('%d', b(k))));
+          results{k} = got.result;
         end
       catch
+        results = {};
       end
     end
 

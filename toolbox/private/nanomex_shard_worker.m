@@ -21,9 +21,9 @@ function reply = nanomex_shard_worker(job)
 %   those the worker holds for the token after the job, for 'release'
 %   those it dropped, for 'run' those it computed (none for the second job
 %   of a call). 'run' adds the results (one cell of the module's results
-%   per block; where the job names JOB.store they go instead to the file
-%   JOB.store followed by the first block's number, as the variable
-%   results, and stored is true) or the first module error (identifier,
+%   per block; where the job names JOB.store, each block's results go
+%   instead to the file JOB.store followed by the block's number, as the
+%   variable result, and stored is true) or the first module error (identifier,
 %   message, block),
 %   after which the worker computes no further block; missing is true when
 %   the worker holds nothing for the token; seconds is the time 'run' took
@@ -67,6 +67,7 @@ try
         got = load('-binary', job.args_file);
         args = got.args;
       end
+      store = isfield(job, 'store');
       reply.results = cell(1, numel(held.blocks));
       for k = 1:numel(held.blocks)
         [out, err] = nanomex_shard_block(job.module, held.data{k}, args, job.nout);
@@ -76,11 +77,15 @@ try
           reply.results = {};
           return;
         end
+        if store
+          result = out;
+          out = [];
+          save('-binary', sprintf('%s%d', job.store, held.blocks(k)), 'result');
+          clear result
+        end
         reply.results{k} = out;
       end
-      if isfield(job, 'store') && ~isempty(held.blocks)
-        results = reply.results;
-        save('-binary', sprintf('%s%d', job.store, held.blocks(1)), 'results');
+      if store
         reply.results = {};
         reply.stored = true;
       end
