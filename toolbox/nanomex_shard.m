@@ -381,7 +381,7 @@ classdef nanomex_shard < handle
 
     function f = round_file(S, call, what)
       % A file of one round of the workers in the data set's folder.
-      f = fullfile(S.folder, sprintf('%d_%s', call, what));
+      f = sprintf('%s%s%d_%s', S.folder, filesep(), call, what);   % fullfile costs 0.2 ms a call
     end
 
 
@@ -563,9 +563,9 @@ classdef nanomex_shard < handle
     end
 
     function empty_folder(folder)
-      files = glob(fullfile(folder, '*'));
+      files = glob([folder, filesep(), '*']);
       for k = 1:numel(files)
-        delete(files{k});
+        unlink(files{k});
       end
     end
 

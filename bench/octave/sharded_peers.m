@@ -113,23 +113,34 @@ if (timing)
   end
   printf ("  (the load path has %d folders; one Octave resets it in %.1f ms: path (path ()))\n", ...
           numel (strsplit (path (), pathsep ())), 1e3 * bench_time (@() path (path ()), 0, 5));
-  % 64 MB of results from 8 workers: through the engine's own pipes (8
-  % parcellfun jobs returning 8 MB each, less a parcellfun of nothing),
-  % and through the files of a sharded call (squash_interp of 8 blocks of
-  % 1e6 elements; the module's own time is in it), in turns, medians of 9
-  big = @(k) zeros (1e6, 1) + k;
-  E = nanomex_shard ("squash_interp", zeros (8e6, 1), "block", 1e6, "workers", 8);
-  t = zeros (3, 9);
+  % 64 MB of results from 8 workers, medians of 9: through the engine's
+  % own pipes (8 jobs of bench_engine_job returning 8 MB each, the
+  % workers set up for it once, as the sharded calls do), and a whole
+  % sharded call that returns as much (squash_interp of 8 blocks of 1e6
+  % elements; its results come back through files)
+  P = __parcellfun_set_nproc_used__ (8);
+  __parcellfun_initialize_job__ (@bench_engine_job, pwd (), path (), 1);
+  t = zeros (2, 9);
   for r = 0:9
-    t0 = tic (); parcellfun (8, big, num2cell (1:8), "UniformOutput", false); t(1, max (r, 1)) = toc (t0);
-    t0 = tic (); parcellfun (8, @(k) k, num2cell (1:8)); t(2, max (r, 1)) = toc (t0);
-    t0 = tic (); nanomex_sharded (E); t(3, max (r, 1)) = toc (t0);
+    t0 = tic ();
+    sent = 0;
+    for got = 1:8
+      while (sent < 8 && __parcellfun_send_next_args__ (sent + 1, {sent + 1}))
+        sent += 1;
+      end
+      __parcellfun_get_next_result__ ();
+    end
+    t(1, max (r, 1)) = toc (t0);
+  end
+  parcellfun_set_nproc (0);   % workers of the sharded call's own from here
+  E = nanomex_shard ("squash_interp", zeros (8e6, 1), "block", 1e6, "workers", 8);
+  for r = 0:9
+    t0 = tic (); nanomex_sharded (E); t(2, max (r, 1)) = toc (t0);
   end
   t = median (t, 2);
-  printf ("  64 MB of results from %d workers: through the engine %.0f ms (%.0f MB/s; a parcellfun of 8 MB jobs %.0f ms less one of nothing %.0f ms);\n", ...
-          E.workers, 1e3 * (t(1) - t(2)), 64 / (t(1) - t(2)), 1e3 * t(1), 1e3 * t(2));
-  printf ("  through the files of a sharded call %.0f ms (%.0f MB/s, squash_interp of 8 blocks of 8 MB, the module's own time included)\n", ...
-          1e3 * t(3), 64 / t(3));
+  printf ("  64 MB of results from %d workers: the engine's own pipes carry them in %.0f ms (%.0f MB/s); a whole sharded call that returns 64 MB\n", ...
+          P, 1e3 * t(1), 64 / t(1));
+  printf ("  (squash_interp of 8 blocks of 8 MB: the module, the files and putting the result together) takes %.0f ms\n", 1e3 * t(2));
   clear E
   parcellfun_set_nproc (0);
 end
