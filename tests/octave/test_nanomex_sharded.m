@@ -234,7 +234,8 @@
 %! % the workers hold the inputs once in all, each block on one worker;
 %! % clearing a data set drops its blocks from every worker, and a second
 %! % data set is its own; a parcellfun call of another function in between
-%! % is noticed and the workers set up again; when the last data set (here
+%! % is noticed and the workers set up again (by the next call but one
+%! % where that function fails on the job); when the last data set (here
 %! % held by a function handle) is cleared, the workers are stopped
 %! pkg load parallel
 %! cases = shard_cases ();
@@ -268,6 +269,9 @@
 %! assert (all (cellfun (@(t) any (strcmp (t, S2.token)), tokens)));
 %! assert (isequal (sharded (S2, args, nout), want2));
 %! echoed = parcellfun (P, @(a) a, num2cell (1:P));   % set up for a function that returns its argument
+%! assert (isequal (sharded (S2, args, nout), want2));
+%! added = parcellfun (P, @(a) a + 1, num2cell (1:P));   % one that fails on the sharded call's job
+%! expect_error ("nanomex:nanomex_sharded:workerLost", @() nanomex_sharded (S2, args{:}));
 %! assert (isequal (sharded (S2, args, nout), want2));
 %! fun = @(W) nanomex_sharded (S2, W);
 %! held = resident (S2);
