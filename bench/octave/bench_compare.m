@@ -2,9 +2,7 @@
 % benchmark line, the module call FMOD against its peer FPEER, each asked
 % for NOUT results (the same work on both sides). In memory mode it
 % measures both calls' peak extra memory (bench_peak_mb) under KEY; in time
-% mode it prints the median times of RUNS calls each, taken in turns (module,
-% peer, module, ...) so that a slower spell of the machine falls on both
-% sides rather than on one, the ratio peer/module,
+% mode it prints the median times of RUNS calls each, the ratio peer/module,
 % the GOAL for that ratio with "met" or "missed" (GOAL empty: none), and the
 % memory figures. The times are kept in S.times.(key) = [module, peer].
 % S = bench_compare (..., goal, pids): FMOD's memory is that of this process
@@ -15,13 +13,8 @@ function S = bench_compare (S, key, label, fmod, fpeer, nout, runs, goal, pids)
     S.mem.(key) = [bench_peak_mb(fmod, nout, pids), bench_peak_mb(fpeer, nout)];
     return;
   end
-  ts = zeros (2, runs);
-  for r = 1:runs
-    ts(1, r) = bench_time (fmod, nout, 1);
-    ts(2, r) = bench_time (fpeer, nout, 1);
-  end
-  t_mod = median (ts(1, :));
-  t_peer = median (ts(2, :));
+  t_mod = bench_time (fmod, nout, runs);
+  t_peer = bench_time (fpeer, nout, runs);
   S.times.(key) = [t_mod, t_peer];
   ratio = t_peer / t_mod;
   if (isempty (goal))
