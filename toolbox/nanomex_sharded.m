@@ -79,7 +79,12 @@
 %     calls; a parcellfun call of your own in between sets them up for its
 %     function, and the next sharded call sets them up again (its first
 %     round then runs your function once per worker with its own job as
-%     the argument, and finds that the replies are not its own).
+%     the argument, and finds that the replies are not its own). Where
+%     your function fails on that job (a struct), that sharded call raises
+%     nanomex:nanomex_sharded:workerLost instead, and the next one sets
+%     the workers up afresh.
+%     A call's arguments and results pass through files in the data set's
+%     own folder (see NANOMEX_SHARD), which last one call.
 %
 %   Example
 %     X = rand(5, 1000);  y = randi(3, 1, 1000);  wt = ones(1, 1000);
