@@ -384,7 +384,6 @@ classdef nanomex_shard < handle
       f = sprintf('%s%s%d_%s', S.folder, filesep(), call, what);   % fullfile costs 0.2 ms a call
     end
 
-
     function replies = ask(S, op, fields)
       % One job per worker; each worker answers for the blocks it holds.
       % A reply that is not one of this round's (the workers were set up
@@ -563,16 +562,20 @@ classdef nanomex_shard < handle
     end
 
     function empty_folder(folder)
-      files = glob([folder, filesep(), '*']);
-      for k = 1:numel(files)
-        unlink(files{k});
+      % Removes the folder's files (listed, not matched by a pattern, so
+      % that a tempdir with pattern characters in its name is no matter).
+      names = readdir(folder);
+      for k = 1:numel(names)
+        if ~any(strcmp(names{k}, {'.', '..'}))
+          unlink([folder, filesep(), names{k}]);
+        end
       end
     end
 
     function remove_folder(folder)
       if ~isempty(folder) && exist(folder, 'dir')
         nanomex_shard.empty_folder(folder);
-        rmdir(folder);
+        ok = rmdir(folder);   % with a result, a failure is not raised (this runs in delete)
       end
     end
 
