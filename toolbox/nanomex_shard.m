@@ -311,19 +311,29 @@ classdef nanomex_shard < handle
     end
 
     function per = run_parcellfun(S, args, nk)
+      % The per-call arguments go to the workers, and the blocks' results
+      % come back, as files in the data set's folder (see make_folder):
+      % the arguments written once for every worker and every attempt,
+      % each block's results saved by its worker as soon as computed. The
+      % folder is emptied first (of what a failed call or a stopped worker
+      % left) and at the end. A block's file is read only for a reply of
+      % this attempt that computed the block, so the second attempt reads
+      % none of the first's.
+      nanomex_shard.empty_folder(S.folder);
+      save('-binary', nanomex_shard_file(S.folder, 'args'), 'args');
       for attempt = 1:2
-        replies = S.ask('run', struct('module', S.module, 'args', {args}, 'nout', nk));
+        replies = S.ask('run', struct('module', S.module, 'folder', S.folder, 'nout', nk));
         [per, err, complete] = S.gather(replies);
-        nanomex_shard.empty_folder(S.folder);
-        if complete
+        if complete || attempt == 2
           break;
-        elseif attempt == 1
-          S.make_resident();   % a worker without its blocks (workers lost): once more
-        else
-          error('nanomex:nanomex_sharded:notResident', ...
-                ['nanomex_sharded: the workers did not return every block of the data set ' ...
-                 'exactly once, even after its blocks were made resident again']);
         end
+        S.make_resident();   % a worker without its blocks (workers lost): once more
+      end
+      nanomex_shard.empty_folder(S.folder);
+      if ~complete
+        error('nanomex:nanomex_sharded:notResident', ...
+              ['nanomex_sharded: the workers did not return every block of the data set ' ...
+               'exactly once, even after its blocks were made resident again']);
       end
       if ~isempty(err)
         S.raise(err);
@@ -348,18 +358,17 @@ classdef nanomex_shard < handle
           continue;
         end
         seen(b) = seen(b) + 1;
-        results = {};
-        if isempty(r.error) && r.stored
-          results = S.stored_results(b);
-        end
         if ~isempty(r.error)
           if isempty(err) || r.error.block < err.block
             err = r.error;
           end
-        elseif numel(results) == numel(b)
-          per(b) = results;
         else
-          complete = false;
+          results = S.stored_results(b);
+          if numel(results) == numel(b)
+            per(b) = results;
+          else
+            complete = false;
+          end
         end
       end
       complete = complete && all(seen == 1);
@@ -371,7 +380,7 @@ classdef nanomex_shard < handle
       results = cell(1, numel(b));
       try
         for k = 1:numel(b)
-          got = load('-binary', S.round_file(S.calls, sprintf('%d', b(k))));
+          got = load('-binary', nanomex_shard_file(S.folder, b(k)));
           results{k} = got.result;
         end
       catch
@@ -379,34 +388,17 @@ classdef nanomex_shard < handle
       end
     end
 
-    function f = round_file(S, call, what)
-      % A file of one round of the workers in the data set's folder.
-      f = sprintf('%s%s%d_%s', S.folder, filesep(), call, what);   % fullfile costs 0.2 ms a call
-    end
-
     function replies = ask(S, op, fields)
       % One job per worker; each worker answers for the blocks it holds.
       % A reply that is not one of this round's (the workers were set up
       % for another function) is asked again once, after the engine has set
       % the workers up anew.
-      % A run's per-call arguments go to the workers, and its results
-      % come back, as files in the data set's folder (see make_folder):
-      % the arguments are written once for all the workers, and each
-      % worker writes its results while the others compute.
       for attempt = 1:2
         S.calls = S.calls + 1;
         job = fields;
         job.op = op;
         job.token = S.token;
         job.call = sprintf('%s:%d', S.token, S.calls);
-        if strcmp(op, 'run')
-          nanomex_shard.empty_folder(S.folder);   % what a failed round or a stopped worker left too
-          args = job.args;
-          job.args = {};
-          job.args_file = S.round_file(S.calls, 'args');
-          job.store = S.round_file(S.calls, '');
-          save('-binary', job.args_file, 'args');
-        end
         replies = nanomex_shard_engine('round', S.workers, repmat({job}, 1, S.workers));
         if S.own(replies, job)
           return;

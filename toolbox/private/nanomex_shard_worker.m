@@ -8,10 +8,11 @@ function reply = nanomex_shard_worker(job)
 %                JOB.data (a cell, one cell of arrays per block), after
 %                those the worker holds for the token already
 %     'run'      call JOB.module on every block held, in the order held,
-%                with the per-call arguments JOB.args (read from the file
-%                JOB.args_file where the job names one), for JOB.nout
-%                results; a second 'run' job of the same call (JOB.call)
-%                on the same worker computes nothing
+%                with the per-call arguments in the folder JOB.folder,
+%                for JOB.nout results, and save each block's results in
+%                that folder as soon as they are computed (the files are
+%                named by NANOMEX_SHARD_FILE); a second 'run' job of the
+%                same call (JOB.call) on the same worker computes nothing
 %     'release'  drop the token's blocks
 %     'held'     say what the worker holds for the token
 %   REPLY always says it is one (reply = 'nanomex_shard_worker', a field no
@@ -20,20 +21,16 @@ function reply = nanomex_shard_worker(job)
 %   REPLY.blocks the blocks the job answers for: for 'load' and 'held'
 %   those the worker holds for the token after the job, for 'release'
 %   those it dropped, for 'run' those it computed (none for the second job
-%   of a call). 'run' adds the results (one cell of the module's results
-%   per block; where the job names JOB.store, each block's results go
-%   instead to the file JOB.store followed by the block's number, as the
-%   variable result, and stored is true) or the first module error (identifier,
-%   message, block),
-%   after which the worker computes no further block; missing is true when
+%   of a call). 'run' adds the first module error (identifier, message,
+%   block), after which the worker computes no further block; missing is true when
 %   the worker holds nothing for the token; seconds is the time 'run' took
 %   in the worker. Nothing is raised: an error in a job
 %   would reach the caller as the engine's own failure, without its
 %   identifier.
 global nanomex_shard_store
 reply = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'call', job.call, ...
-               'pid', getpid(), 'blocks', zeros(1, 0), 'results', {{}}, 'error', [], ...
-               'missing', false, 'stored', false, 'bytes', 0, 'seconds', 0);
+               'pid', getpid(), 'blocks', zeros(1, 0), 'error', [], ...
+               'missing', false, 'bytes', 0, 'seconds', 0);
 started = tic();
 try
   if ~isstruct(nanomex_shard_store)
@@ -62,32 +59,15 @@ try
       end
       reply.blocks = held.blocks;
       nanomex_shard_store.(job.token).call = job.call;
-      args = job.args;
-      if isfield(job, 'args_file')
-        got = load('-binary', job.args_file);
-        args = got.args;
-      end
-      store = isfield(job, 'store');
-      reply.results = cell(1, numel(held.blocks));
+      got = load('-binary', nanomex_shard_file(job.folder, 'args'));
       for k = 1:numel(held.blocks)
-        [out, err] = nanomex_shard_block(job.module, held.data{k}, args, job.nout);
+        [result, err] = nanomex_shard_block(job.module, held.data{k}, got.args, job.nout);
         if ~isempty(err)
           err.block = held.blocks(k);
           reply.error = err;
-          reply.results = {};
           return;
         end
-        if store
-          result = out;
-          out = [];
-          save('-binary', sprintf('%s%d', job.store, held.blocks(k)), 'result');
-          clear result
-        end
-        reply.results{k} = out;
-      end
-      if store
-        reply.results = {};
-        reply.stored = true;
+        save('-binary', nanomex_shard_file(job.folder, held.blocks(k)), 'result');
       end
       reply.seconds = toc(started);
     case 'release'
@@ -104,6 +84,5 @@ try
 catch e
   reply.error = struct('identifier', 'nanomex:internal', 'message', ...
                        sprintf('nanomex_shard_worker: %s job failed: %s', job.op, e.message), 'block', 0);
-  reply.results = {};
 end
 end
