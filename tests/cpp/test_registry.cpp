@@ -48,12 +48,12 @@ TEST(Registry, EveryCallSucceedsChangesOnlyWhatItWritesAndPassesItsChecks)
 {
     for (const calls::Call& c : calls::all()) {
         if (!nt::available(c.module)) continue;
-        std::vector<nt::Array> args, before;
+        const std::vector<nt::Array> args = nt::fresh(c);
+        std::vector<nt::Array> before;
         std::vector<const mxArray*> prhs;
-        for (const calls::Value& v : c.args) {
-            args.emplace_back(calls::to_mx(v));
-            before.push_back(args.back().clone());
-            prhs.push_back(args.back());
+        for (const nt::Array& a : args) {
+            before.push_back(a.clone());
+            prhs.push_back(a);
         }
         const long alive = nh_arrays_alive();
         nt::Result r = nt::Module(c.module).callv(c.nlhs, prhs);
