@@ -49,19 +49,8 @@
 %!  out = cell (1, nout);
 %!  [out{:}] = nanomex_sharded (S, args{:});
 
-%!function names = call_files (S)
-%!  % the files in a data set's folder besides its blocks' (b1, b2, ...)
-%!  names = readdir (S.state.folder)';
-%!  names = names(! ismember (names, {".", ".."}) & ! strncmp (names, "b", 1));
-
 %!function alive = running (pid)
 %!  alive = exist (sprintf ("/proc/%d", pid), "dir") == 7;
-
-%!function [octave, here, modules] = child_octave ()
-%!  octave = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
-%!  if (! exist (octave, "file")), octave = "octave-cli"; end
-%!  here = fileparts (which ("nanomex_build"));
-%!  modules = fileparts (which ("squash_interp"));
 
 %!test
 %! % the same bits serially, on 1, 2, 3 and 7 workers, and equal to the
@@ -209,7 +198,7 @@
 %! after = resident (S);
 %! assert (! any ([after.pid] == victim));
 %! assert (sort ([after.blocks]), 1:4);
-%! assert (isempty (call_files (S)));   % nothing left of the failed call
+%! assert (isempty (shard_call_files (S)));   % nothing left of the failed call
 
 %!test
 %! % a worker killed between calls: the next call raises the identified
@@ -264,7 +253,7 @@
 %! assert (sum ([r1.bytes]), per.bytes);
 %! want2 = sharded (nanomex_shard (module, X2, data{2:3}, "block", B, "engine", "serial"), args, nout);
 %! assert (isequal (sharded (S2, args, nout), want2));
-%! assert (isempty (call_files (S2)));
+%! assert (isempty (shard_call_files (S2)));
 %! token1 = S1.state.token;
 %! clear S1
 %! assert (! exist (folders{1}, "dir"));
