@@ -247,14 +247,31 @@ classdef nanomex_shard < handle
         error(struct('identifier', err.identifier, 'message', err.message));
       end
       call = struct('module', S.module, 'args', {args}, 'nout', nk, 'then', S.then, ...
-                    'bytes', nanomex_shard.result_bytes(form, probe_out, S.count, S.blocks, S.then));
+                    'bytes', nanomex_shard.result_bytes(form, probe_out, S.count, S.blocks, S.then), ...
+                    'shape', [], 'stride', 0);
+      if strcmp(form.combine, 'cat') && isempty(S.then) && S.count > 0
+        % the joined result's size, and its elements per block
+        switch form.split
+          case 'images'
+            call.shape = [size(probe_out{1}, 1), size(probe_out{1}, 2), S.count];
+          case 'columns'
+            call.shape = [max(size(probe_out{1}, 1), 1), S.count];
+          case 'elements'
+            call.shape = S.shape;
+        end
+        call.stride = S.block * prod(call.shape) / S.count;
+      end
       checked = toc(started);
       [S.state, per, err] = S.run('run', S.state, call);
       ran = toc(started);
       if ~isempty(err)
         nanomex_shard.raise(err, S.blocks, S.block, S.count, form.unit);
       end
-      out = nanomex_shard_combine(form, per, probe_out, S.shape, S.then);
+      if isstruct(per)
+        out = per.joined;   % joined by the engine
+      else
+        out = nanomex_shard_combine(form, per, probe_out, S.shape, S.then);
+      end
       parts = S.state.parts;
       S.timing = struct('check', checked, 'send', parts(1), 'wait', parts(2), 'receive', parts(3), ...
                         'combine', toc(started) - ran, 'total', toc(started));

@@ -128,6 +128,21 @@
 %! for i = 1:size (img, 4)
 %!   assert (isequal (Q(:, :, i), patch_project_fresh (img(:, :, :, i), zeros (7, 30), a{:})));
 %! end
+%! % results of megabytes, which the workers write into one file at their
+%! % blocks' places: 20 images of 20 x 20 onto 30 directions (1.9 MB), and
+%! % squash_interp of 300000 elements in a 3-D array, a short last block
+%! img = randn (22, 22, 1, 20); basis = randn (30, 9); pmu = randn (9, 1);
+%! a = {int32(1), int32(20), int32(20), int32(1), basis, pmu};
+%! S = nanomex_shard ("patch_project", img, "block", 3, "workers", 3);
+%! Q = nanomex_sharded (S, a{:});
+%! assert (size (Q), [30, 400, 20]);
+%! for i = 1:size (img, 4)
+%!   assert (isequal (Q(:, :, i), patch_project_fresh (img(:, :, :, i), zeros (30, 400), a{:})));
+%! end
+%! assert (isempty (shard_call_files (S)));
+%! x = 12 * randn (50, 60, 100);
+%! S = nanomex_shard ("squash_interp", x, "block", 70000, "workers", 3);
+%! assert (isequal (nanomex_sharded (S), squash_interp (x)));
 
 %!test
 %! % a module error in a block reaches the caller with the module's

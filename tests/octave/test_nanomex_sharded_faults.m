@@ -252,10 +252,11 @@
 %!   % of the user's that returns its argument) is no reply
 %!   r = good{1}; r.carried = {{1}, {2}, {-0}}; r.pid = 4321;
 %!   assert (isequal (nanomex_shard_protocol ("unpack", nanomex_shard_protocol ("pack", r)), r));
-%!   j = jobs{1}; j.folder = "/tmp/a b|c"; j.module = "squash_interp"; j.nout = 1; j.args = 7; j.sent = {1, int32(2)};
+%!   j = jobs{1}; j.folder = "/tmp/a b|c"; j.module = "squash_interp"; j.nout = 1; j.args = 7;
+%!   j.header = 53; j.stride = 4096; j.sent = {1, int32(2)};
 %!   u = nanomex_shard_protocol ("unpack", nanomex_shard_protocol ("pack", j));
-%!   assert ({u.op, u.token, u.number, u.slot, u.folder, u.module, u.nout, u.args, u.sent}, ...
-%!           {j.op, j.token, j.number, j.slot, j.folder, j.module, j.nout, j.args, j.sent});
+%!   assert ({u.op, u.token, u.number, u.slot, u.folder, u.module, u.nout, u.args, u.header, u.stride, u.sent}, ...
+%!           {j.op, j.token, j.number, j.slot, j.folder, j.module, j.nout, j.args, j.header, j.stride, j.sent});
 %!   echo = good; echo{1} = u;
 %!   [~, ~, status] = nanomex_shard_protocol ("gather", echo, jobs, nb, read);
 %!   assert (status, "foreign");

@@ -122,7 +122,18 @@ state = room(state, w.bytes + call.bytes, 'its arguments and results', who);
 state.calls = state.calls + 1;
 number = state.calls;
 fields = struct('module', call.module, 'folder', state.folder, 'nout', call.nout, 'args', number, ...
-                'sent', []);
+                'header', 0, 'stride', 0, 'sent', []);
+joined = '';
+if ~isempty(call.shape) && call.bytes > 16 * nanomex_shard_transport('carried')
+  % a large result side by side: one file, filled by the workers at their
+  % blocks' places
+  joined = nanomex_shard_transport('file', state.folder, 'o', number);
+  fields.header = nanomex_shard_transport('begin joined', joined, call.shape);
+  fields.stride = call.stride;
+  if fields.header == 0
+    no_room(state, w.bytes + call.bytes, 'its arguments and results', who);
+  end
+end
 if w.bytes <= nanomex_shard_transport('carried')
   fields.sent = sent;   % small: in every job, which costs less than a file
 elseif ~nanomex_shard_transport('write', nanomex_shard_transport('file', state.folder, 'a', number), sent)
@@ -133,8 +144,20 @@ written = toc(started);
 for attempt = 1:2
   [state, jobs, replies] = round_of(state, 'run', fields, who);
   gathering = tic();
-  [per, err, status] = nanomex_shard_protocol('gather', replies, jobs, state.count, ...
-                                              @(b) results(state.folder, jobs{1}.number, b));
+  if isempty(joined)
+    read = @(b) results(state.folder, jobs{1}.number, b);
+  else
+    read = @(b) deal([], true);   % in the joined file
+  end
+  [per, err, status] = nanomex_shard_protocol('gather', replies, jobs, state.count, read);
+  if ~isempty(joined) && strcmp(status, 'complete') && isempty(err)
+    [value, ok] = nanomex_shard_transport('end joined', joined, fields.header + 8 * prod(call.shape));
+    if ok
+      per = struct('joined', {{value}});
+    else
+      status = 'incomplete';
+    end
+  end
   state.parts = [written + state.round(1), state.round(2), state.round(3) + toc(gathering)];
   if strcmp(status, 'missing') && attempt == 1
     state = resident(state, who);   % a worker started afresh: once more
@@ -146,7 +169,7 @@ for attempt = 1:2
     break;
   end
 end
-if ~isempty(call.then) || w.bytes > nanomex_shard_transport('carried') ...
+if ~isempty(call.then) || ~isempty(joined) || w.bytes > nanomex_shard_transport('carried') ...
    || call.bytes > state.count * nanomex_shard_transport('carried')
   nanomex_shard_transport('empty', state.folder);   % files were written
 end

@@ -187,15 +187,11 @@ else
   if isfield(x, 'blocks')
     blocks = x.blocks;
   end
-  module = 0;
-  nout = 0;
-  args = 0;
+  run = [0, 0, 0, 0, 0];   % module, nout, args, header, stride
   if isfield(x, 'module')
-    module = find(strcmp(x.module, nanomex_shard_forms()), 1);
-    nout = x.nout;
-    args = x.args;
+    run = [find(strcmp(x.module, nanomex_shard_forms()), 1), x.nout, x.args, x.header, x.stride];
   end
-  row = [find(strcmp(x.op, ops())), id_of(x.token), x.number, x.slot, module, nout, args, ...
+  row = [find(strcmp(x.op, ops())), id_of(x.token), x.number, x.slot, run, ...
          numel(blocks), blocks, double(x.folder)];
   payload = struct('sent', []);
   if isfield(x, 'sent')
@@ -218,7 +214,7 @@ if iscell(packed) && numel(packed) == 2 && isstruct(packed{2})
   payload = packed{2};
   packed = packed{1};
 end
-if ~(isa(packed, 'double') && isrow(packed) && numel(packed) >= 8)
+if ~(isa(packed, 'double') && isrow(packed) && numel(packed) >= 9)
   return;
 end
 token = sprintf('k%.0f', packed(2));
@@ -237,14 +233,16 @@ if packed(1) == magic()
   end
 elseif packed(1) >= 1 && packed(1) <= numel(ops()) && packed(1) == fix(packed(1))
   names = ops();
-  n = packed(8);
+  n = packed(10);
   x = struct('op', names{packed(1)}, 'token', token, 'number', packed(3), 'slot', packed(4), ...
-             'blocks', packed(9:8 + n), 'folder', char(packed(9 + n:end)), 'sent', []);
+             'blocks', packed(11:10 + n), 'folder', char(packed(11 + n:end)), 'sent', []);
   if packed(5) >= 1
     modules = nanomex_shard_forms();
     x.module = modules{packed(5)};
     x.nout = packed(6);
     x.args = packed(7);
+    x.header = packed(8);
+    x.stride = packed(9);
   end
   if isfield(payload, 'sent')
     x.sent = payload.sent;

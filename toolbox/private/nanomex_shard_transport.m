@@ -29,6 +29,18 @@ function varargout = nanomex_shard_transport(op, varargin)
 %   short without a word from save); a file cut short is removed.
 %   [VALUE, OK] = NANOMEX_SHARD_TRANSPORT('read', F): OK false (and VALUE
 %   []) when F is missing, cut short or unreadable.
+%   A result joined side by side (patch_project's projections of every
+%   image, the tree's leaves) goes to one file that the workers fill at
+%   their blocks' places and the caller reads at once, which saves making
+%   the result a second time from its parts (half the time of a call that
+%   returns hundreds of megabytes):
+%   HEADER = NANOMEX_SHARD_TRANSPORT('begin joined', F, SHAPE) starts the
+%   file F of a real double array of size SHAPE (in Octave's binary save
+%   format, variable 'value'), and is the bytes before its first element
+%   (0 when it could not be written); OK = NANOMEX_SHARD_TRANSPORT('write
+%   at', F, BYTE, VALUE) writes the elements of VALUE from byte BYTE on,
+%   checked; [VALUE, OK] = NANOMEX_SHARD_TRANSPORT('end joined', F, BYTES)
+%   reads it, OK false when F is not BYTES long or cannot be read.
 %   BYTES = NANOMEX_SHARD_TRANSPORT('carried'): arguments and results up
 %   to this size go in the jobs and replies, through the engine's pipes,
 %   which costs less than a file for them; larger ones through files.
@@ -54,6 +66,12 @@ switch op
     varargout{1}(end) = [];
   case 'write'
     varargout{1} = write_file(varargin{:});
+  case 'begin joined'
+    varargout{1} = begin_joined(varargin{:});
+  case 'write at'
+    varargout{1} = write_at(varargin{:});
+  case 'end joined'
+    [varargout{1}, varargout{2}] = end_joined(varargin{:});
   case 'read'
     [varargout{1}, varargout{2}] = read_file(varargin{1});
   case 'mark'
@@ -158,7 +176,7 @@ end
 
 function bytes = free_bytes(folder)
 bytes = Inf;
-[status, text] = system(sprintf('df -Pk ''%s'' 2>/dev/null', strrep(folder, '''', '''\''''')));
+[status, text] = system(sprintf('df -Pk %s 2>/dev/null', quoted(folder)));
 if status == 0
   lines = strsplit(strtrim(text), char(10));
   fields = strsplit(strtrim(lines{end}));
@@ -212,4 +230,63 @@ end
 
 function m = mark()
 m = 'nanomex_shard: end of file';
+end
+
+function header = begin_joined(f, shape)
+% Octave's binary format: its mark and the float format (0, IEEE little
+% endian), then the variable: its name, an empty description, not global,
+% the type by name ('matrix'), the dimensions (their count negated), and
+% the elements' type (7, double) before the elements.
+name = 'value';
+header = 0;
+old = umask(77);
+fid = fopen(f, 'w', 'ieee-le');
+umask(old);
+if fid < 0
+  return;
+end
+n = fwrite(fid, 'Octave-1-L', 'char') + fwrite(fid, 0, 'uint8') ...
+    + fwrite(fid, numel(name), 'int32') + fwrite(fid, name, 'char') + fwrite(fid, 0, 'int32') ...
+    + fwrite(fid, [0, 255], 'uint8') + fwrite(fid, 6, 'int32') + fwrite(fid, 'matrix', 'char') ...
+    + fwrite(fid, [-numel(shape), shape], 'int32') + fwrite(fid, 7, 'uint8');
+want = 10 + 1 + 1 + numel(name) + 1 + 2 + 1 + 6 + 1 + numel(shape) + 1;
+bytes = ftell(fid);
+if fclose(fid) == 0 && n == want
+  % its full length at once, as a file with a hole (Octave's fseek does
+  % not go past the end): the workers write into it in any order
+  status = system(sprintf('truncate -s %d %s', bytes + 8 * prod(shape), quoted(f)));
+  if status == 0
+    header = bytes;
+  end
+end
+end
+
+function q = quoted(f)
+% F for the shell, in single quotes.
+q = ['''', strrep(f, '''', '''\'''''), ''''];
+end
+
+function ok = write_at(f, byte, value)
+ok = false;
+fid = fopen(f, 'r+', 'ieee-le');
+if fid < 0
+  return;
+end
+ok = fseek(fid, byte, 'bof') == 0 && fwrite(fid, value, 'double') == numel(value);
+ok = fclose(fid) == 0 && ok;
+end
+
+function [value, ok] = end_joined(f, bytes)
+value = [];
+ok = false;
+[info, err] = stat(f);
+if err ~= 0 || info.size ~= bytes
+  return;
+end
+try
+  got = load('-binary', f);
+  value = got.value;
+  ok = true;
+catch
+end
 end

@@ -15,7 +15,9 @@ function reply = nanomex_shard_worker(job)
 %                results, then the per-block function if any; each
 %                block's results go back in the reply when they are
 %                small, else to their file of the call as soon as they
-%                are computed
+%                are computed, or, for a result joined side by side
+%                (JOB.stride elements a block), to the call's joined
+%                file at the block's place
 %     'release'  drop the data set's blocks
 %     'held'     say what the worker holds for the data set
 %   Whatever the job, the worker makes the empty mark file of the job
@@ -85,7 +87,14 @@ try
             break;
           end
           w = whos('result');
-          if w.bytes <= nanomex_shard_transport('carried')
+          if job.stride > 0   % into the call's joined file, at the block's place
+            if ~nanomex_shard_transport('write at', nanomex_shard_transport('file', job.folder, 'o', job.args), ...
+                                        job.header + 8 * (b - 1) * job.stride, result{1})
+              reply.noRoom = true;
+              break;
+            end
+            reply.carried{end + 1} = {};
+          elseif w.bytes <= nanomex_shard_transport('carried')
             reply.carried{end + 1} = result;   % small: in the reply
           elseif nanomex_shard_transport('write', result_file(job, b), result)
             reply.carried{end + 1} = {};
