@@ -246,26 +246,19 @@ classdef nanomex_shard < handle
       if ~isempty(err)
         error(struct('identifier', err.identifier, 'message', err.message));
       end
-      call = struct('module', S.module, 'args', {args}, 'nout', nk, 'then', S.then, ...
-                    'bytes', nanomex_shard.result_bytes(form, probe_out, S.count, S.blocks, S.then), ...
-                    'shape', [], 'stride', 0);
-      if strcmp(form.combine, 'cat') && isempty(S.then) && S.count > 0
-        % the joined result's size, and its elements per block
-        switch form.split
-          case 'images'
-            call.shape = [size(probe_out{1}, 1), size(probe_out{1}, 2), S.count];
-          case 'columns'
-            call.shape = [max(size(probe_out{1}, 1), 1), S.count];
-          case 'elements'
-            call.shape = S.shape;
-        end
-        call.stride = S.block * prod(call.shape) / S.count;
-      end
+      [bytes, shape] = nanomex_shard_results(form, probe_out, S.count, S.blocks, S.then, S.shape);
+      call = struct('module', S.module, 'args', {args}, 'nout', nk, 'then', S.then, 'bytes', bytes, ...
+                    'shape', shape, 'stride', S.block * prod(shape) / max(S.count, 1));
       checked = toc(started);
       [S.state, per, err] = S.run('run', S.state, call);
       ran = toc(started);
       if ~isempty(err)
-        nanomex_shard.raise(err, S.blocks, S.block, S.count, form.unit);
+        % a module error of one block, with its identifier and message,
+        % and where it happened
+        b = err.block;
+        error(struct('identifier', err.identifier, 'message', ...
+                     sprintf('%s (in block %d of %d: %s %d to %d)', err.message, b, S.blocks, ...
+                             form.unit, (b - 1) * S.block + 1, min(b * S.block, S.count))));
       end
       if isstruct(per)
         out = per.joined;   % joined by the engine
@@ -278,34 +271,4 @@ classdef nanomex_shard < handle
     end
   end
 
-  methods (Static, Access = private)
-    function bytes = result_bytes(form, probe_out, count, nb, then)
-      % What a call's results take: the blocks' sums, or the samples'
-      % results side by side (unknown, 0, with a per-block function).
-      bytes = 0;
-      if ~isempty(then)
-        return;
-      end
-      w = whos('probe_out');
-      switch form.combine
-        case 'sum'
-          bytes = w.bytes * nb;
-        case 'cat'
-          if strcmp(form.split, 'images')
-            bytes = w.bytes * count;
-          else
-            bytes = 8 * count * max(size(probe_out{1}, 1), 1);
-          end
-      end
-    end
-
-    function raise(err, nb, block, count, unit)
-      % A module error of one block, with its identifier and message, and
-      % where it happened.
-      b = err.block;
-      msg = sprintf('%s (in block %d of %d: %s %d to %d)', err.message, b, nb, unit, ...
-                    (b - 1) * block + 1, min(b * block, count));
-      error(struct('identifier', err.identifier, 'message', msg));
-    end
-  end
 end

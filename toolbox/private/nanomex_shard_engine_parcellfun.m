@@ -241,12 +241,21 @@ function state = resident(state, who)
 % Every block to one worker, read from the data set's folder: worker k
 % of P holds blocks k, k + P, k + 2P, ...
 P = state.workers;
-[state, jobs, replies] = round_of(state, 'load', struct('folder', state.folder), who, ...
-                                  @(k) k:P:state.count);
+for attempt = 1:2
+  [state, jobs, replies] = round_of(state, 'load', struct('folder', state.folder), who, ...
+                                    @(k) k:P:state.count);
+  own = cellfun(@(r, j) nanomex_shard_protocol('own', r, j), replies, jobs);
+  if all(own)
+    break;
+  end
+  eng = engine();
+  eng.setup = 0;   % set up for another function (a parcellfun in between): once more
+  engine(eng);
+end
 got = [];
 for k = 1:numel(replies)
   r = replies{k};
-  if ~nanomex_shard_protocol('own', r, jobs{k})
+  if ~own(k)
     stop();
     error(['nanomex:' who ':notResident'], ...
           '%s: the workers of octave-parallel did not answer as nanomex_shard workers', who);
