@@ -378,7 +378,10 @@ clear imgs
 % coefficients averaged over 4 x 4 blocks of positions: 784 features per
 % image. The demo's serial loop (patch_features_loop) against the sharded
 % call that pools each block on its worker ('then', patch_features_pooled)
-% so that only the features cross; the same bits are checked first.
+% so that only the features cross; the same bits are checked first. Pooling
+% a block at once is faster than image by image, so the same blocks pooled
+% serially in the caller (patch_features_blocks) are shown too: what the
+% workers add over the best serial code.
 Nf = 8000;
 fimgs = zeros (32, 32, 1, Nf);
 fimgs(3:30, 3:30, 1, :) = reshape (X(:, 1:Nf), 28, 28, 1, Nf);
@@ -389,6 +392,11 @@ if (timing)
   t_serial = bench_time (fserial, 1, 5);
   printf ("the demo's pooled patch features of %d images (5 x 5 patches, 28 x 28 positions, 8 directions; 784 features an image):\n", Nf);
   printf ("  the serial loop (one image at a time) %.0f ms, median of 5\n", 1e3 * t_serial);
+  fblocks = @() patch_features_blocks (fimgs, fargs, fblock);
+  assert (isequal (fblocks (), fserial ()));
+  t_blocks = bench_time (fblocks, 1, 5);
+  printf ("  the same serially in blocks of %d images, each pooled at once (patch_features_blocks) %.0f ms, median of 5 (%.2fx the loop)\n", ...
+          fblock, 1e3 * t_blocks, t_serial / t_blocks);
   peer_serial = t_serial;
 else
   peer_serial = fserial;
@@ -422,7 +430,7 @@ for P = counts
                      fsh, peer_serial, 1, 5, goal, pids);
   if (timing)
     [~, ~, parts_text] = sharded_parts (Sh, fsh, 1, 3);
-    printf ("    the sharded call's %s\n", parts_text);
+    printf ("    %.2fx the serial blocks; the sharded call's %s\n", t_blocks / S.times.(key)(1), parts_text);
   end
   clear Sh fsh
 end
