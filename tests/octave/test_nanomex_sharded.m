@@ -49,6 +49,11 @@
 %!  out = cell (1, nout);
 %!  [out{:}] = nanomex_sharded (S, args{:});
 
+%!function names = call_files (S)
+%!  % the files in a data set's folder besides its blocks' (b1, b2, ...)
+%!  names = readdir (S.state.folder)';
+%!  names = names(! ismember (names, {".", ".."}) & ! strncmp (names, "b", 1));
+
 %!function alive = running (pid)
 %!  alive = exist (sprintf ("/proc/%d", pid), "dir") == 7;
 
@@ -139,10 +144,10 @@
 %!   catch own
 %!   end
 %!   S = nanomex_shard (module, data{:}, "block", B, "workers", 2);
-%!   asked = S.calls;
+%!   asked = S.state.calls;
 %!   err = expect_error (own.identifier, @() nanomex_sharded (S, args{:}));
 %!   assert (err.message, own.message);
-%!   assert (S.calls, asked);
+%!   assert (S.state.calls, asked);
 %! end
 
 %!test
@@ -204,7 +209,7 @@
 %! after = resident (S);
 %! assert (! any ([after.pid] == victim));
 %! assert (sort ([after.blocks]), 1:4);
-%! assert (isempty (glob (fullfile (S.folder, "*"))));   % nothing left of the failed call
+%! assert (isempty (call_files (S)));   % nothing left of the failed call
 
 %!test
 %! % a worker killed between calls: the next call raises the identified
@@ -243,13 +248,13 @@
 %! X2 = data{1}(end:-1:1, :);
 %! S1 = nanomex_shard (module, data{:}, "block", B, "workers", 3);
 %! S2 = nanomex_shard (module, X2, data{2:3}, "block", B, "workers", 3);
-%! assert (! strcmp (S1.token, S2.token));
+%! assert (! strcmp (S1.state.token, S2.state.token));
 %! % what crosses per call goes through a folder of each data set's own,
 %! % which this user alone may enter, and is removed after the call
-%! folders = {S1.folder, S2.folder};
+%! folders = {S1.state.folder, S2.state.folder};
 %! assert (! strcmp (folders{:}));
-%! [~, mode] = system (sprintf ("stat -c %%a '%s'", S1.folder));
-%! assert (strtrim (mode), "700");
+%! [~, mode] = system (sprintf ("stat -c %%a '%s' '%s'/*", S1.state.folder, S1.state.folder));
+%! assert (unique (strsplit (strtrim (mode))), {"600", "700"});
 %! r1 = resident (S1);
 %! P = S1.workers;                % 3, or fewer where the engine has fewer cores
 %! assert (numel (r1), P);
@@ -259,14 +264,14 @@
 %! assert (sum ([r1.bytes]), per.bytes);
 %! want2 = sharded (nanomex_shard (module, X2, data{2:3}, "block", B, "engine", "serial"), args, nout);
 %! assert (isequal (sharded (S2, args, nout), want2));
-%! assert (isempty (glob (fullfile (S2.folder, "*"))));
-%! token1 = S1.token;
+%! assert (isempty (call_files (S2)));
+%! token1 = S1.state.token;
 %! clear S1
 %! assert (! exist (folders{1}, "dir"));
 %! [pids, tokens] = parcellfun (P, @shard_store_tokens, num2cell (1:P), "UniformOutput", false);
 %! assert (numel (unique ([pids{:}])), P);
 %! assert (! any (cellfun (@(t) any (strcmp (t, token1)), tokens)));
-%! assert (all (cellfun (@(t) any (strcmp (t, S2.token)), tokens)));
+%! assert (all (cellfun (@(t) any (strcmp (t, S2.state.token)), tokens)));
 %! assert (isequal (sharded (S2, args, nout), want2));
 %! echoed = parcellfun (P, @(a) a, num2cell (1:P));   % set up for a function that returns its argument
 %! assert (isequal (sharded (S2, args, nout), want2));
@@ -288,7 +293,7 @@
 %! [octave, here, modules] = child_octave ();
 %! cmd = sprintf (["\"%s\" --no-gui --norc --quiet --no-history --eval \"addpath ('%s', '%s'); ", ...
 %!                 "S = nanomex_shard ('squash_interp', randn (100, 10), 'block', 100, 'workers', 2); ", ...
-%!                 "y = nanomex_sharded (S); r = resident (S); printf ('%%d ', r.pid); printf ('\\n%%s', S.folder);\" 2>&1"], ...
+%!                 "y = nanomex_sharded (S); r = resident (S); printf ('%%d ', r.pid); printf ('\\n%%s', S.state.folder);\" 2>&1"], ...
 %!               octave, modules, here);
 %! [status, text] = system (cmd);
 %! assert (status, 0, text);

@@ -1,37 +1,38 @@
 function reply = nanomex_shard_worker(job)
-%NANOMEX_SHARD_WORKER  A job of NANOMEX_SHARD in a worker of octave-parallel.
+%NANOMEX_SHARD_WORKER  A job of a sharded data set in a worker of octave-parallel.
 %   REPLY = NANOMEX_SHARD_WORKER(JOB) runs in a worker process. Its blocks
 %   live in the worker's global nanomex_shard_store, one field per data
-%   set (JOB.token, unique to one NANOMEX_SHARD), holding the block numbers
-%   and each block's per-sample arrays. JOB.op is
-%     'load'     keep the blocks JOB.blocks (numbers) with their arrays
-%                JOB.data (a cell, one cell of arrays per block), after
-%                those the worker holds for the token already
+%   set (JOB.token), holding the block numbers and each block's arrays.
+%   JOB.op is
+%     'load'     hold the blocks JOB.blocks (numbers), read from their
+%                files in the data set's folder JOB.folder, in place of
+%                what the worker held for the data set
 %     'run'      call JOB.module on every block held, in the order held,
-%                with the per-call arguments in the folder JOB.folder,
-%                for JOB.nout results, and save each block's results in
-%                that folder as soon as they are computed (the files are
-%                named by NANOMEX_SHARD_FILE); a second 'run' job of the
-%                same call (JOB.call) on the same worker computes nothing
-%     'release'  drop the token's blocks
-%     'held'     say what the worker holds for the token
-%   REPLY always says it is one (reply = 'nanomex_shard_worker', a field no
-%   job has, so that a function that returns its argument is not taken
-%   for this one), names the token, the call and the process (pid), and
-%   REPLY.blocks the blocks the job answers for: for 'load' and 'held'
-%   those the worker holds for the token after the job, for 'release'
-%   those it dropped, for 'run' those it computed (none for the second job
-%   of a call). 'run' adds the first module error (identifier, message,
-%   block), after which the worker computes no further block; missing is true when
-%   the worker holds nothing for the token; seconds is the time 'run' took
-%   in the worker. Nothing is raised: an error in a job
-%   would reach the caller as the engine's own failure, without its
+%                with the per-call arguments of the call's file (of call
+%                JOB.args: the arguments and the per-block function), for
+%                JOB.nout results, then the per-block function if any,
+%                and write each block's results to its file of the call
+%                (JOB.call) as soon as they are computed
+%     'release'  drop the data set's blocks
+%     'held'     say what the worker holds for the data set
+%   Whatever the job, the worker makes the empty mark file of the job
+%   (JOB.number the call, JOB.slot the job's place in it) when it is done, so that the caller, which waits on these marks with a time limit
+%   and Ctrl-C, takes the reply only once it is there to take.
+%   REPLY (see NANOMEX_SHARD_PROTOCOL) names the worker (reply =
+%   'nanomex_shard_worker'), the data set, the call and the process (pid),
+%   and REPLY.blocks the blocks the job answers for: for 'load' and 'held'
+%   those held after the job, for 'release' those dropped, for 'run' those
+%   computed. 'run' adds the first module error (identifier, message,
+%   block), after which the worker computes no further block, and noRoom
+%   when a result could not be written whole; unreadable names a file
+%   that could not be read (empty when none); missing is true when the
+%   worker holds nothing for the data set. Nothing is raised: an error in
+%   a job would reach the caller as the engine's own failure, without its
 %   identifier.
 global nanomex_shard_store
-reply = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'call', job.call, ...
-               'pid', getpid(), 'blocks', zeros(1, 0), 'error', [], ...
-               'missing', false, 'bytes', 0, 'seconds', 0);
-started = tic();
+reply = nanomex_shard_protocol('reply', job);
+reply.pid = getpid();
+old = umask(77);
 try
   if ~isstruct(nanomex_shard_store)
     nanomex_shard_store = struct();
@@ -40,44 +41,54 @@ try
   if have
     held = nanomex_shard_store.(job.token);
   else
-    held = struct('blocks', zeros(1, 0), 'data', {{}}, 'bytes', 0, 'call', '');
+    held = struct('blocks', zeros(1, 0), 'data', {{}}, 'bytes', 0);
   end
+  reply.missing = ~have && ~strcmp(job.op, 'load');
   switch job.op
     case 'load'
-      data = job.data;
+      held = struct('blocks', job.blocks, 'data', {cell(1, numel(job.blocks))}, 'bytes', 0);
+      for k = 1:numel(job.blocks)
+        [d, ok] = nanomex_shard_transport('read', block_file(job, job.blocks(k)));
+        if ~ok
+          reply.unreadable = sprintf('block %d', job.blocks(k));
+          error('the file of block %d could not be read', job.blocks(k));
+        end
+        held.data{k} = d;
+      end
+      data = held.data;
       w = whos('data');
-      held.blocks = [held.blocks, job.blocks];
-      held.data = [held.data, data];
-      held.bytes = held.bytes + w.bytes;
+      held.bytes = w.bytes;
       nanomex_shard_store.(job.token) = held;
       reply.blocks = held.blocks;
       reply.bytes = held.bytes;
     case 'run'
-      reply.missing = ~have;
-      if ~have || strcmp(held.call, job.call)
-        return;
-      end
-      reply.blocks = held.blocks;
-      nanomex_shard_store.(job.token).call = job.call;
-      got = load('-binary', nanomex_shard_file(job.folder, 'args'));
-      for k = 1:numel(held.blocks)
-        [result, err] = nanomex_shard_block(job.module, held.data{k}, got.args, job.nout);
-        if ~isempty(err)
-          err.block = held.blocks(k);
-          reply.error = err;
-          return;
+      if have
+        [sent, ok] = nanomex_shard_transport('read', nanomex_shard_transport('file', job.folder, 'a', job.args));
+        if ~ok
+          reply.unreadable = 'the call''s arguments';
+          error('the call''s arguments could not be read');
         end
-        save('-binary', nanomex_shard_file(job.folder, held.blocks(k)), 'result');
+        for k = 1:numel(held.blocks)
+          b = held.blocks(k);
+          [result, err] = nanomex_shard_block(job.module, held.data{k}, sent.args, job.nout, sent.then);
+          if ~isempty(err)
+            err.block = b;
+            reply.error = err;
+            break;
+          end
+          if ~nanomex_shard_transport('write', result_file(job, b), result)
+            reply.noRoom = true;
+            break;
+          end
+          reply.blocks(end + 1) = b;
+        end
       end
-      reply.seconds = toc(started);
     case 'release'
-      reply.missing = ~have;
       if have
         reply.blocks = held.blocks;
         nanomex_shard_store = rmfield(nanomex_shard_store, job.token);
       end
     case 'held'
-      reply.missing = ~have;
       reply.blocks = held.blocks;
       reply.bytes = held.bytes;
   end
@@ -85,4 +96,14 @@ catch e
   reply.error = struct('identifier', 'nanomex:internal', 'message', ...
                        sprintf('nanomex_shard_worker: %s job failed: %s', job.op, e.message), 'block', 0);
 end
+umask(old);
+nanomex_shard_transport('mark', nanomex_shard_transport('file', job.folder, 'd', job.number, job.slot));
+end
+
+function f = block_file(job, b)
+f = nanomex_shard_transport('file', job.folder, 'b', b);
+end
+
+function f = result_file(job, b)
+f = nanomex_shard_transport('file', job.folder, 'r', job.number, b);
 end
