@@ -40,13 +40,14 @@ function [parts, t, text] = sharded_parts (Sh, fn, nout, runs)
 end
 
 function tm = last_timing (Sh)
-  % The layer's record of its last call, where it keeps one.
+  % The layer's record of its last call, where it keeps one (a layer
+  % without it has no such property, or one without the parts).
   tm = [];
   try
     tm = Sh.timing;
   catch
   end
-  if (! isstruct (tm) || ! isscalar (tm))
+  if (! isstruct (tm) || ! isscalar (tm) || ! isfield (tm, "total"))
     tm = [];
   end
 end

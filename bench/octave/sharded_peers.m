@@ -95,14 +95,20 @@ function blas_line (who)
   printf ("  BLAS of %s: %s; %s\n", who, version ("-blas"), strjoin (vals, ", "));
 end
 
-function [Sh, why] = try_shard (varargin)
-  % nanomex_shard (varargin{:}), or empty and the reason where this layer
-  % refuses the call (an option it does not have).
-  Sh = []; why = "";
-  try
-    Sh = nanomex_shard (varargin{:});
-  catch e
-    why = e.message;
+function [Sh, fsh, pids] = sharded_set (module, data, args, P, fcheck)
+  % The data set of MODULE (DATA a cell, then options) on P workers, its
+  % call with ARGS, and its workers' process ids (none when serial). Where
+  % FCHECK is not empty, the call is checked against it bit for bit, and
+  % the files of one call are printed.
+  Sh = nanomex_shard (module, data{:}, "workers", P);
+  r = resident (Sh);
+  pids = [r.pid];
+  if (Sh.workers == 1), pids = []; end
+  fsh = @() nanomex_sharded (Sh, args{:});
+  if (! isempty (fcheck))
+    q = fsh ();
+    assert (isequal (q, fcheck ()));
+    files_line (args, q);
   end
 end
 
@@ -291,17 +297,9 @@ if (timing)
           depth, depth, Sn, 1e3 * t1);
 end
 for P = counts
-  Sh = nanomex_shard ("projection_tree_eval", X, "workers", P);
-  r = resident (Sh);
-  pids = [r.pid];
-  if (P == 1), pids = []; end
-  fsh = @() nanomex_sharded (Sh, targs{:});
-  if (timing && P == counts(end))
-    q = fsh ();
-    assert (isequal (q, fone ()));
-    files_line (targs, q);
-    clear q
-  end
+  fcheck = [];
+  if (timing && P == counts(end)), fcheck = fone; end
+  [Sh, fsh, pids] = sharded_set ("projection_tree_eval", {X}, targs, P, fcheck);
   goal = [];
   if (P == 8), goal = 4; end
   S = bench_compare (S, sprintf ("projection_tree_eval_%d_one", P), sprintf ("sharded, %2d workers, vs one call", Sh.workers), ...
@@ -339,17 +337,9 @@ if (timing)
 end
 worst = Inf; worst_at = 0;
 for P = counts
-  Sh = nanomex_shard ("patch_project", imgs, "workers", P);
-  r = resident (Sh);
-  pids = [r.pid];
-  if (P == 1), pids = []; end
-  fsh = @() nanomex_sharded (Sh, pargs{:});
-  if (timing && P == counts(end))
-    q = fsh ();
-    assert (isequal (q, fone ()));
-    files_line (pargs, q);
-    clear q
-  end
+  fcheck = [];
+  if (timing && P == counts(end)), fcheck = fone; end
+  [Sh, fsh, pids] = sharded_set ("patch_project", {imgs}, pargs, P, fcheck);
   goal = [];
   if (P == 8), goal = 1.5; end
   key = sprintf ("patch_project_%d_one", P);
@@ -402,17 +392,15 @@ else
   peer_serial = fserial;
 end
 for P = counts
-  [Sh, why] = try_shard ("patch_project", fimgs, "block", fblock, "then", @patch_features_pooled, "workers", P);
-  if (isempty (Sh))
-    if (timing)
-      printf ("  sharded with 'then' (pooled on the workers): not available in this layer (%s)\n", why);
+  try
+    [Sh, fsh, pids] = sharded_set ("patch_project", {fimgs, "block", fblock, "then", @patch_features_pooled}, ...
+                                   fargs, P, []);
+  catch e
+    if (timing)   % a layer without the per-block function refuses the option
+      printf ("  sharded with 'then' (pooled on the workers): not available in this layer (%s)\n", e.message);
     end
     break;
   end
-  r = resident (Sh);
-  pids = [r.pid];
-  if (P == 1), pids = []; end
-  fsh = @() nanomex_sharded (Sh, fargs{:});
   if (P == counts(1))
     same = isequal (fsh (), fserial ());
     if (timing)
