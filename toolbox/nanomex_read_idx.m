@@ -7,10 +7,30 @@
 %   and its dimensions in the file's order, the last one varying fastest as
 %   IDX stores it: an image file of N images of R x C gives an N x R x C array.
 %   Use permute to get images as columns.
+%
+%   Errors (each message names FILE)
+%     nanomex:nanomex_read_idx:cannotOpen       FILE cannot be opened
+%     nanomex:nanomex_read_idx:truncatedHeader  FILE ends before its 4 magic
+%                                               bytes or its dimensions
+%     nanomex:nanomex_read_idx:badMagic         its first two bytes are not 0
+%     nanomex:nanomex_read_idx:elementType      its third byte is no element
+%                                               type above
+%     nanomex:nanomex_read_idx:dimensionCount   its fourth byte, the number of
+%                                               dimensions, is 0
+%     nanomex:nanomex_read_idx:dimensionSize    a dimension is negative
+%     nanomex:nanomex_read_idx:truncatedData    fewer elements follow than the
+%                                               dimensions give
+%     nanomex:nanomex_read_idx:extraData        more bytes follow than the
+%                                               dimensions give
+%   A wrong number of dimensions shows as one of the last three.
 
 function A = nanomex_read_idx (file)
+  name = file;   % as the caller gave it, for the messages
   cleanup = [];
   if numel (file) > 3 && strcmpi (file(end-2:end), '.gz')
+    if ~exist (file, 'file')
+      refuse ('cannotOpen', 'cannot open %s', name);
+    end
     tmp = tempname ();
     mkdir (tmp);
     cleanup = onCleanup (@() remove_dir (tmp));
@@ -32,28 +52,51 @@ function A = nanomex_read_idx (file)
   end
   fid = fopen (file, 'r', 'ieee-be');
   if fid < 0
-    error ('nanomex:readIdx', 'nanomex_read_idx: cannot open %s', file);
+    refuse ('cannotOpen', 'cannot open %s', name);
   end
   closer = onCleanup (@() fclose (fid));
   magic = fread (fid, 4, 'uint8=>double');
-  if numel (magic) < 4 || magic(1) ~= 0 || magic(2) ~= 0
-    error ('nanomex:readIdx', 'nanomex_read_idx: %s is not an IDX file', file);
+  if numel (magic) < 4
+    refuse ('truncatedHeader', '%s ends inside its magic number (%d of 4 bytes)', name, numel (magic));
+  end
+  if magic(1) ~= 0 || magic(2) ~= 0
+    refuse ('badMagic', '%s is not an IDX file (its first two bytes are %d and %d, not 0 and 0)', ...
+            name, magic(1), magic(2));
   end
   types = {8, 'uint8'; 9, 'int8'; 11, 'int16'; 12, 'int32'; 13, 'single'; 14, 'double'};
   row = find ([types{:, 1}] == magic(3));
   if isempty (row)
-    error ('nanomex:readIdx', 'nanomex_read_idx: %s has unknown element type %d', file, magic(3));
+    refuse ('elementType', '%s has unknown element type %d', name, magic(3));
+  end
+  if magic(4) == 0
+    refuse ('dimensionCount', '%s has 0 dimensions', name);
   end
   type = types{row, 2};
   dims = fread (fid, magic(4), 'int32=>double')';
+  if numel (dims) < magic(4)
+    refuse ('truncatedHeader', '%s ends inside its header (%d of %d dimensions)', ...
+            name, numel (dims), magic(4));
+  end
+  if any (dims < 0)
+    refuse ('dimensionSize', '%s has a negative dimension (%s)', name, mat2str (dims));
+  end
   n = prod (dims);
   A = fread (fid, n, [type '=>' type]);
   if numel (A) ~= n
-    error ('nanomex:readIdx', 'nanomex_read_idx: %s is truncated', file);
+    refuse ('truncatedData', '%s holds %d of the %d elements its dimensions %s give', ...
+            name, numel (A), n, mat2str (dims));
+  end
+  if ~isempty (fread (fid, 1, 'uint8'))
+    refuse ('extraData', '%s goes on after the %d elements its dimensions %s give', ...
+            name, n, mat2str (dims));
   end
   if numel (dims) > 1
     A = permute (reshape (A, fliplr (dims)), numel (dims):-1:1);
   end
+end
+
+function refuse (reason, varargin)
+  error (['nanomex:nanomex_read_idx:' reason], ['nanomex_read_idx: ' varargin{1}], varargin{2:end});
 end
 
 function remove_dir (d)

@@ -16,7 +16,8 @@
 %                                                  PLANES, BASIS, MU
 %     squash_interp         X                      (nothing)
 %
-%   S = NANOMEX_SHARD(..., NAME, VALUE) with the options
+%   S = NANOMEX_SHARD(..., NAME, VALUE) with the options (names in any
+%   case; an unknown name is refused, never ignored)
 %     'block'    samples per block (images for patch_project, elements for
 %                squash_interp); default 4096 samples, 256 images, 65536
 %                elements. The blocks, and so the results of the
@@ -24,26 +25,47 @@
 %     'workers'  how many workers to spread the blocks over; default all
 %                the engine has (Octave: every processor core this process
 %                may use, nproc('current'), which OMP_NUM_THREADS does not
-%                cut; MATLAB: the pool's workers). The engine may have fewer (octave-parallel
-%                starts at most one per core) and no more are used than
-%                there are blocks; S.workers says how many are used.
+%                cut; MATLAB: the pool's workers). No more are used than
+%                the engine has or there are blocks; S.workers says how
+%                many are used.
 %     'engine'   'auto' (default), 'parcellfun', 'parfor' or 'serial'.
+%     'then'     a function handle F run on each block's results where the
+%                block was computed: NANOMEX_SHARDED then returns the
+%                blocks' F results joined in block order along their last
+%                dimension (the second for a matrix or a vector), and only
+%                they cross back from the workers. F takes as many of the
+%                module's results as it has arguments (all for varargin),
+%                e.g. 'then', @(Q) max(Q, [], 2) to pool patch_project's
+%                projections, or @(f, dW) ... for both results of
+%                logistic_objective. F must return an array.
+%     'timeout'  seconds a round of the workers of octave-parallel may go
+%                with none of them using processor time (a worker stopped
+%                or stuck) before every worker is stopped; default 30. A
+%                worker that computes, however slowly, is never stopped.
+%     'folder'   where the data set's own folder for the workers' files is
+%                made (octave-parallel); default: the environment variable
+%                NANOMEX_SHARD_FOLDER when set, else /dev/shm (memory)
+%                where there is one, else tempdir.
 %
 %   Engines
 %     Octave: the workers of the Debian package octave-parallel
-%     (pkg load parallel). The blocks are spread over the workers once,
-%     each block to one worker, so the workers hold the inputs once in all.
-%     Per call, the arguments and the results pass through files in a
-%     folder of the data set's own, which only this user can enter, in
-%     /dev/shm (memory) where there is one, else in tempdir: the arguments
-%     are written once for every worker, and each worker writes its
-%     results while others still compute, which is faster than the
-%     engine's own pipes. The files last one call; the folder is removed
-%     with the data set.
+%     (pkg load parallel), version 4.0.1, whose internal functions are
+%     driven directly (they are checked first; with another version, or
+%     one of them missing, 'auto' runs serially and says so once, with the
+%     warning nanomex:nanomex_shard:engine). The blocks are spread over the
+%     workers once, each block to one worker. The data set keeps a copy of
+%     its blocks in a folder of its own, which only this user can enter
+%     (its name holds the caller's process id); per call, the arguments
+%     and the results pass through files there. A round of the workers
+%     waits with a time limit ('timeout') and answers Ctrl-C: a stopped
+%     worker, a lost worker or Ctrl-C stops every worker and raises an
+%     identified error, with nothing returned, and the next call starts
+%     workers and makes the data resident again. Making a data set removes
+%     the folders this user's callers killed outright left behind.
 %     MATLAB: parfor on the current pool (gcp('nocreate'); no pool is
 %     started), the blocks held in a parallel.pool.Constant: a thread-based
 %     pool shares the caller's memory, a process-based pool gets one copy
-%     on every worker when S is made.
+%     on every worker when S is made. MATLAB's own Ctrl-C stops a parfor.
 %     'auto' takes the host's engine when it is there (octave-parallel
 %     installed, or a pool open) and otherwise runs serially in the caller;
 %     so does one worker. Every engine makes the same module calls on the
@@ -72,9 +94,11 @@
 %   holds), bytes (the bytes of its blocks' arrays).
 %
 %   In place
-%     Nothing: DATA is only read. S keeps a reference to DATA (which costs
-%     no memory while the caller does not change its arrays) so that it can
-%     make them resident again when workers were lost.
+%     Nothing: DATA is only read. The blocks are copies of their own (in
+%     the caller, the pool, and the data set's folder), so a later write
+%     into DATA in place (column_swap, patch_gather) does not reach the
+%     data set's results, also when its blocks are made resident again
+%     after a worker was lost.
 %
 %   Errors
 %     nanomex:nanomex_shard:nargin      no MODULE, or too few DATA for it
@@ -86,16 +110,27 @@
 %     nanomex:nanomex_shard:argSize     Y or WT with fewer elements than X
 %                                       has samples
 %     nanomex:nanomex_shard:option      an unknown option, or a value that
-%                                       is not a positive whole number (an
-%                                       engine name for 'engine')
-%     nanomex:nanomex_shard:noEngine    'parcellfun' without octave-parallel
-%                                       or 'parfor' without an open pool
+%                                       does not fit it
+%     nanomex:nanomex_shard:noEngine    an engine asked for by name that
+%                                       cannot run: 'parcellfun' without
+%                                       octave-parallel (or another version
+%                                       of it), 'parfor' without an open pool
+%     nanomex:nanomex_shard:folder      no folder of its own could be made,
+%                                       or the workers could not read it
+%     nanomex:nanomex_shard:noRoom      the folder has no room for the
+%                                       blocks (the message names it and the
+%                                       bytes needed): choose another
 %     nanomex:nanomex_shard:notResident the workers did not all confirm
 %                                       their blocks
-%     nanomex:nanomex_shard:folder      no folder of its own could be made
-%                                       in /dev/shm or tempdir
-%     nanomex:nanomex_sharded:workerLost  a worker died while the blocks
-%                                       were sent (every worker is stopped)
+%     nanomex:nanomex_shard:workerLost  a worker died while the blocks were
+%                                       made resident
+%     nanomex:nanomex_shard:timeout     a worker stopped or stuck while the
+%                                       blocks were made resident
+%     nanomex:nanomex_shard:interrupted Ctrl-C while the blocks were made
+%                                       resident
+%   In each of the last four cases every worker is stopped. The warning
+%   nanomex:nanomex_shard:engine says once a session that octave-parallel
+%   is installed but cannot be driven, and 'auto' runs serially.
 %   Every argument is checked before anything is sent to a worker.
 %
 %   Example
@@ -190,11 +225,20 @@ classdef nanomex_shard < handle
         error('nanomex:nanomex_sharded:nargin', 'nanomex_sharded: %s takes %d per-call arguments (%s), got %d', ...
               S.module, numel(form.per_call), strjoin(form.per_call, ', '), numel(args));
       end
-      if nout > form.most_out || (~isempty(S.then) && nout > 1)
-        error('nanomex:nanomex_sharded:nargout', 'nanomex_sharded: %s gives at most %d results, %d requested', ...
-              S.module, form.most_out * isempty(S.then) + ~isempty(S.then), nout);
-      end
+      most = form.most_out;
       nk = max(nout, 1);
+      if ~isempty(S.then)
+        most = 1;   % the function's result; it takes as many of the module's as it has arguments
+        nk = nargin(S.then);
+        if nk < 0 || nk > form.most_out
+          nk = form.most_out;
+        end
+        nk = max(nk, 1);
+      end
+      if nout > most
+        error('nanomex:nanomex_sharded:nargout', 'nanomex_sharded: %s gives at most %d results, %d requested', ...
+              S.module, most, nout);
+      end
       % The module checks the call on the per-sample arrays of no sample
       % (of one image), so that a refused argument is its own error,
       % raised here before any worker is asked.

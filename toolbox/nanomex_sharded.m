@@ -14,6 +14,9 @@
 %       the projections of image n as patch_project adds them to zeros;
 %     Y = nanomex_sharded(S)                      squash_interp, size of X.
 %   Only the results asked for are computed (F alone skips the gradients).
+%   R = NANOMEX_SHARDED(S, ARGS...) for a data set made with the option
+%   'then', F: each block's F result, computed where the block was, joined
+%   in block order along its last dimension.
 %
 %   Bits
 %     Every result has the same bits for any number of workers, on every
@@ -62,11 +65,27 @@
 %     nanomex:nanomex_sharded:nargin       not the module's number of
 %                                          per-call arguments
 %     nanomex:nanomex_sharded:nargout      more results than the module has
-%     nanomex:nanomex_sharded:workerLost   a worker died during the call:
-%                                          every worker is stopped and
-%                                          nothing is returned; the next call
-%                                          starts workers and makes the data
-%                                          resident again
+%     nanomex:nanomex_sharded:workerLost   a worker died during the call
+%     nanomex:nanomex_sharded:timeout      no worker used processor time
+%                                          for the data set's 'timeout'
+%                                          seconds (a worker stopped or
+%                                          stuck)
+%     nanomex:nanomex_sharded:interrupted  Ctrl-C during the call
+%                                          In these three cases every
+%                                          worker is stopped and nothing is
+%                                          returned; the next call starts
+%                                          workers and makes the data
+%                                          resident again (from the data
+%                                          set's own copy of its blocks).
+%     nanomex:nanomex_sharded:noRoom       the data set's folder has no room
+%                                          for the call's arguments and
+%                                          results (the message names the
+%                                          folder and the bytes needed),
+%                                          found before any worker runs or
+%                                          when a write comes out short;
+%                                          no block is sent again for it
+%     nanomex:nanomex_sharded:folder       the workers could not read the
+%                                          data set's files
 %     nanomex:nanomex_sharded:notResident  the blocks could not all be
 %                                          computed once, even after the
 %                                          data set was made resident again

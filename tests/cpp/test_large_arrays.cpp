@@ -4,12 +4,14 @@
 // A 32-bit product of a column number and the row count would wrap here.
 #include "harness.h"
 #include "alloc_hooks.h"
+#include "network_fixtures.h"
 #include "tanh_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,127 @@ TEST(SquashInterp, ArrayOfMoreThan2To31Elements)
         }
         EXPECT_EQ(wrong, 0u) << "elements " << g * segment << " to " << (g + 1) * segment - 1;
     }
+}
+
+// X of D x S for the network modules, D a multiple of the tile, tiled with
+// segments of 2^28 elements: row m of every column holds its segment's value
+// for m mod 2^18, which is 0 except for m mod 2^18 in {0, 1, 5}. Each
+// segment has values of its own, so a sample read from another offset reads
+// other values. The weights of every other input are 0: a call then gives
+// the bits of one on the inputs `rows` alone (the sums run over the inputs
+// in order, and the others add only +-0), a small X of D' = rows.size()
+// dense rows, which the modules' own tests check against the plain loops.
+struct TiledSamples {
+    static constexpr size_t segment = size_t(1) << 28, tile = size_t(1) << 18;
+    const Tiling tiling{size_t(1) << 31, segment * sizeof(double), tile * sizeof(double)};
+    nt::Array X;
+    std::vector<size_t> rows;   // the rows of X that are not all 0, in order
+    nt::Vec small;              // those rows, rows.size() x S
+
+    TiledSamples(size_t D, size_t S)
+    {
+        if (!tiling.on) return;
+        X = nt::Array(mxCreateDoubleMatrix(D, S, mxREAL));
+        if (!X) return;
+        double* p = X.pr();
+        const size_t offsets[] = {0, 1, 5};
+        for (size_t g = 0; g * segment < D * S; ++g)
+            for (size_t s : offsets) p[g * segment + s] = 0.25 * double(s + 1) + 0.0625 * double(g) + 0.03125;
+        for (size_t m = 0; m < D; m += tile)
+            for (size_t s : offsets) rows.push_back(m + s);
+        for (size_t t = 0; t < S; ++t)
+            for (size_t m : rows) small.push_back(p[m + D * t]);
+    }
+    // A row vector of D weights: w at `rows`, 0 elsewhere.
+    static nt::Array spread(size_t D, const std::vector<size_t>& rows, const nt::Vec& w)
+    {
+        nt::Array a = nt::dmat(1, D);
+        for (size_t i = 0; i < rows.size(); ++i) a.pr()[rows[i]] = w[i];
+        return a;
+    }
+};
+
+// The rows of a K x D matrix at `rows` are those of `small` (K x rows.size())
+// and every other element is +-0.
+void expect_spread(const nt::Array& big, const std::vector<size_t>& rows, const nt::Array& small,
+                   const char* what)
+{
+    const size_t K = big.rows(), D = big.cols();
+    std::vector<bool> listed(D, false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        listed[rows[i]] = true;
+        EXPECT_TRUE(nt::same_bits(big.pr() + K * rows[i], K, small.pr() + K * i, K))
+            << what << " column " << rows[i];
+    }
+    size_t nonzero = 0;
+    for (size_t m = 0; m < D; ++m)
+        if (!listed[m])
+            for (size_t k = 0; k < K; ++k) nonzero += big.pr()[k + K * m] != 0.0;
+    EXPECT_EQ(nonzero, 0u) << what << " outside the inputs that are not 0";
+}
+
+// D = 2^24 + 2^18 inputs, 257 samples: sample 256, the first of
+// perceptron_objective's second block of 256 (one hidden unit), starts at
+// element 2^32 + 2^26, where an offset of 32 bits wraps to 2^26 (in the
+// first segment); the trainer finds every sample at t * D, past 2^32 from
+// sample 253 on.
+TEST(NetworkModules, SamplesPast2To32Elements)
+{
+    if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+    const size_t D = (size_t(1) << 24) + (size_t(1) << 18), S = 257;
+    TiledSamples data(D, S);
+    if (!data.tiling.on || !data.X) GTEST_SKIP() << "no tiled mapping of 35 GiB here";
+    const int Ds = static_cast<int>(data.rows.size());
+    nt::Net n = nt::random_net(Ds, 1, 2, int(S), 7);
+    n.X = data.small;
+    const nt::NetArrays small(n), big(n);
+    const nt::Array W1 = TiledSamples::spread(D, data.rows, n.W1);
+
+    nt::Result want = nt::Module("perceptron_objective").call(3, {small.X, small.y, small.W2, small.W1, small.w});
+    nt::Result got = nt::Module("perceptron_objective").call(3, {data.X, big.y, big.W2, W1, big.w});
+    ASSERT_TRUE(want.ok && got.ok) << want.message << got.message;
+    EXPECT_TRUE(got.out[0].sameAs(want.out[0])) << got.out[0][0] << " vs " << want.out[0][0];
+    EXPECT_TRUE(got.out[1].sameAs(want.out[1]));
+    expect_spread(got.out[2], data.rows, want.out[2], "perceptron_objective's dW1");
+
+    nt::Array W1t = W1.clone();
+    want = nt::Module("perceptron_train").call(3, {small.X, small.y, small.W2, small.W1, small.w, small.rate});
+    got = nt::Module("perceptron_train").call(3, {data.X, big.y, big.W2, W1t, big.w, big.rate});
+    ASSERT_TRUE(want.ok && got.ok) << want.message << got.message;
+    EXPECT_TRUE(got.out[0].sameAs(want.out[0])) << got.out[0][0] << " vs " << want.out[0][0];
+    EXPECT_TRUE(got.out[1].sameAs(want.out[1]));
+    EXPECT_TRUE(big.W2.sameAs(small.W2));
+    expect_spread(got.out[2], data.rows, want.out[2], "perceptron_train's dW1");
+    expect_spread(W1t, data.rows, small.W1, "perceptron_train's W1");
+}
+
+// D = 2^26 + 2^18 inputs, 65 samples: sample 64, the first of
+// logistic_objective's second block of 64 (two classes), starts at element
+// 2^32 + 2^24. W is a sparse mapping: only its columns at `rows` are written.
+TEST(LogisticObjective, SamplesPast2To32Elements)
+{
+    if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+    const size_t D = (size_t(1) << 26) + (size_t(1) << 18), S = 65, K = 2;
+    TiledSamples data(D, S);
+    if (!data.tiling.on || !data.X) GTEST_SKIP() << "no tiled mapping of 35 GiB here";
+    nt::Array W = mapped(K, D);
+    if (!W) GTEST_SKIP() << "no sparse mapping of 1 GiB here";
+    const size_t Ds = data.rows.size();
+    nt::Draws draw(8, int(K));
+    nt::Vec Ws(K * Ds), y(S), w(S);
+    draw.normal(Ws, 1.0, 20.0);
+    draw.labels(y);
+    draw.weights(w);
+    for (size_t i = 0; i < Ds; ++i)
+        for (size_t k = 0; k < K; ++k) W.pr()[k + K * data.rows[i]] = Ws[k + K * i];
+    const nt::Array Xs = nt::dmat(Ds, S, data.small), Wsa = nt::dmat(K, Ds, Ws);
+    const nt::Array ya = nt::dmat(1, S, y), wa = nt::dmat(S, 1, w);
+    nt::Module m("logistic_objective");
+    nt::Result want = m.call(2, {Xs, ya, Wsa, wa});
+    nt::Result got = m.call(2, {data.X, ya, W, wa});
+    ASSERT_TRUE(want.ok && got.ok) << want.message << got.message;
+    EXPECT_TRUE(got.out[0].sameAs(want.out[0])) << got.out[0][0] << " vs " << want.out[0][0];
+    expect_spread(got.out[1], data.rows, want.out[1], "dW");
 }
 
 TEST(SquashInterp, ArraysWith2To31RowsOrColumnsAreRefused)

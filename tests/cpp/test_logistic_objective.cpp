@@ -238,6 +238,23 @@ TEST(LogisticObjective, InfiniteScoresGiveTheSoftmaxLimit)
         EXPECT_EQ(r.out[0][0], k.f) << k.K << " " << k.W[0] << " " << k.label;
         EXPECT_EQ(r.out[1].values(), k.dW) << k.K << " " << k.W[0] << " " << k.label;
     }
+    // Many classes tied at +Inf (Fashion-MNIST has ten), the others at 0: the
+    // class asked for has ln p = ln(1/n) exactly, which -ln(n) is not for 7 or 10.
+    for (int tied : {7, 10}) {
+        const int K = 10, c = tied - 1;
+        ASSERT_NE(std::log(1.0 / tied), -std::log(double(tied)));
+        Vec W(2 * K, 0.0);
+        for (int k = 0; k < tied; ++k) W[k] = W[k + K] = 1;
+        nt::Result r = m.call(2, {nt::dcol({x, x}), nt::dscalar(tied), nt::dmat(K, 2, W),
+                                  nt::dscalar(1)});
+        ASSERT_TRUE(r.ok);
+        SCOPED_TRACE(testing::Message() << tied << " of " << K << " classes tied");
+        EXPECT_TRUE(nt::same_bits(r.out[0], {std::log(1.0 / tied)})) << r.out[0][0];
+        Vec dW(2 * K);
+        for (int e = 0; e < 2 * K; ++e)
+            dW[e] = (e % K == c ? x : 0.0) - (e % K < tied ? 1.0 / tied : 0.0) * x;
+        EXPECT_EQ(r.out[1].values(), dW);
+    }
 }
 
 TEST(LogisticObjective, OnlyTheRequestedResults)

@@ -218,6 +218,33 @@ TEST(PerceptronObjective, ZeroInputsGiveTheSameBits)
     }
 }
 
+// A sample whose inputs are all 0 adds to dW1 only where its hidden errors
+// are not finite (Inf*0 is NaN there), so one unit's error overflowing alone
+// must be enough to take it, in any lane of a group of four units, whole or
+// the last, partial one. Unit j's column of W2 is (DBL_MAX, -DBL_MAX): with
+// h = 0, p = (0.5, 0.5) and class 1, back_j = DBL_MAX, and weight 4 makes
+// its error +Inf, while the other units' stay finite.
+TEST(PerceptronObjective, OneUnitsHiddenErrorOverflowingOnZeroInputs)
+{
+    for (int H : {4, 5, 8, 13})
+        for (int j = 0; j < H; ++j) {
+            Net n = random_net(6, H, 2, 1, 200 + H);
+            std::fill(n.X.begin(), n.X.end(), 0.0);
+            n.W2[2 * j] = DBL_MAX;
+            n.W2[2 * j + 1] = -DBL_MAX;
+            n.y = {1};
+            n.w = {4.0};
+            const Out want = reference(n);
+            ASSERT_TRUE(std::isnan(want.dW1[j]));   // the fixture's one non-finite unit
+            nt::Result r = Call(n).run();
+            ASSERT_TRUE(r.ok) << r.message;
+            SCOPED_TRACE(testing::Message() << "unit " << j + 1 << " of " << H);
+            EXPECT_TRUE(same_bits_or_nan(r.out[0], {want.f}));
+            EXPECT_TRUE(same_bits_or_nan(r.out[1], want.dW2));
+            EXPECT_TRUE(same_bits_or_nan(r.out[2], want.dW1));
+        }
+}
+
 TEST(PerceptronObjective, ClosedFormCases)
 {
     // All weights zero: p uniform, f = ln(1/K)*sum(w), both gradients exactly zero.
@@ -424,6 +451,25 @@ TEST(PerceptronObjective, InfiniteActivationsGiveTheLimit)
         EXPECT_EQ(r.out[0][0], k.f);
         EXPECT_EQ(r.out[1].values(), k.dW2);
         EXPECT_EQ(r.out[2].values(), Vec(2 * H, 0.0));
+    }
+    // Many classes tied at +Inf (Fashion-MNIST has ten), the others at 0: the
+    // class asked for has ln p = ln(1/n) exactly, which -ln(n) is not for 7 or 10.
+    for (int tied : {7, 10}) {
+        const int K = 10, c = tied - 1;
+        ASSERT_NE(std::log(1.0 / tied), -std::log(double(tied)));
+        Vec W2(2 * K, 0.0);
+        for (int k = 0; k < tied; ++k) W2[k] = W2[k + K] = inf;
+        Net n{2, 2, K, 1, {1e308, 1e308}, {double(tied)}, W2, Vec(4, 1.0), {1.0}};
+        nt::Result r = Call(n).run();
+        ASSERT_TRUE(r.ok);
+        SCOPED_TRACE(testing::Message() << tied << " of " << K << " classes tied");
+        EXPECT_TRUE(nt::same_bits(r.out[0], {std::log(1.0 / tied)})) << r.out[0][0];
+        Vec dW2(2 * K);
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < K; ++k)
+                dW2[k + K * j] = (k == c ? 0.5 : 0.0) - (k < tied ? 1.0 / tied : 0.0) * 0.5;
+        EXPECT_EQ(r.out[1].values(), dW2);
+        EXPECT_EQ(r.out[2].values(), Vec(4, 0.0));
     }
 }
 

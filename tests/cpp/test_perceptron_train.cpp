@@ -182,6 +182,34 @@ TEST(PerceptronTrain, FTakesThePenaltiesInStorageOrder)
     }
 }
 
+TEST(PerceptronTrain, FTakesEachPenaltyAsWeightTimesCoefficientTimesWeight)
+{
+    // One weight of 120 and every other weight 0, sample weight 0: f is that
+    // one penalty, -(120*0.0001)*120, which (120*120)*0.0001 misses by a unit
+    // in its last place. In W2 (first and last element), and in W1 where the
+    // test above does not put it: the units past the last group of four.
+    const double v = 120.0;
+    ASSERT_NE((v * 0.0001) * v, (v * v) * 0.0001);
+    struct Case { const char* what; int H; bool in_W2; int e; };
+    const Case cases[] = {{"W2(1, 1)", 3, true, 0}, {"W2(3, 3)", 3, true, 8},
+                          {"W1(5, 2) of 5 units", 5, false, 9}, {"W1(7, 1) of 7 units", 7, false, 6}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Net n = random_net(2, k.H, 3, 1, 95);
+        std::fill(n.W2.begin(), n.W2.end(), 0.0);
+        std::fill(n.W1.begin(), n.W1.end(), 0.0);
+        (k.in_W2 ? n.W2 : n.W1)[k.e] = v;
+        n.w[0] = 0.0;
+        Call call(n);
+        nt::Result r = call.run();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_TRUE(nt::same_bits(r.out[0], {-((v * 0.0001) * v)})) << r.out[0][0];
+        const Out want = reference(n);
+        EXPECT_TRUE(nt::same_bits(call.W2, want.W2));
+        EXPECT_TRUE(nt::same_bits(call.W1, want.W1));
+    }
+}
+
 TEST(PerceptronTrain, EachSampleSeesTheUpdateBeforeIt)
 {
     // Two samples in one call train the weights exactly as two calls of one sample.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,6 +87,56 @@ TEST(Registry, ChecksSeeAWrongAnswer)
         for (size_t k : c.writes) wrong.arg[k - 1] = wrong.arg[k - 1] + 1;
         wrong.console += "\n";
         EXPECT_FALSE(calls::failures(c, wrong).empty()) << calls::describe(c);
+    }
+}
+
+// Each check helper against values it must accept and values it must refuse:
+// a helper that lets a wrong value through hides a wrong module, and one off
+// by one in every element does not show them all (NaN + 1 is NaN, and the
+// extents stay as they are).
+TEST(Registry, CheckHelpersAcceptAndRefuse)
+{
+    using namespace calls;
+    const Value m23 = mat(2, 3, {1, 2, 3, 4, 5, 6});
+    const Value nans = filled({1, 3}, NaN);
+    struct Case { const char* what; bool accepted; std::function<void(Check&)> use; };
+    const Case cases[] = {
+        {"equal: the same", true, [&](Check& k) { k.equal("x", m23, m23); }},
+        {"equal: NaN where NaN is wanted", true, [](Check& k) { k.equal("x", row({1, NaN}), row({1, NaN})); }},
+        {"equal: one element other", false, [&](Check& k) { k.equal("x", m23, mat(2, 3, {1, 2, 3, 4, 5, 7})); }},
+        {"equal: a number where NaN is wanted", false, [](Check& k) { k.equal("x", row({1, 2}), row({1, NaN})); }},
+        {"equal: NaN where a number is wanted", false, [](Check& k) { k.equal("x", row({NaN, 2}), row({1, 2})); }},
+        {"equal: the elements in other extents", false, [&](Check& k) { k.equal("x", reshape(m23, 3, 2), m23); }},
+        {"equal: int32 for double", false, [&](Check& k) { k.equal("x", i32(m23), m23); }},
+        {"equal: fewer elements", false, [](Check& k) { k.equal("x", row({1, 2}), row({1, 2, 3})); }},
+        {"within: inside the tolerance", true, [](Check& k) { k.within("x", row({1, 2.05}), row({1, 2}), 0.1); }},
+        {"within: Inf where Inf is wanted", true, [](Check& k) { k.within("x", Value(Inf), Value(Inf), 0.1); }},
+        {"within: beyond the tolerance", false, [](Check& k) { k.within("x", row({1, 2.2}), row({1, 2}), 0.1); }},
+        {"within: -Inf where Inf is wanted", false, [](Check& k) { k.within("x", Value(-Inf), Value(Inf), 0.1); }},
+        {"within: NaN where a number is wanted", false, [](Check& k) { k.within("x", Value(NaN), Value(1), 0.1); }},
+        {"within: other extents", false, [](Check& k) { k.within("x", col({1, 2}), row({1, 2}), 0.1); }},
+        {"extents: the same", true, [&](Check& k) { k.extents("x", m23, {2, 3}); }},
+        {"extents: as many, others", false, [&](Check& k) { k.extents("x", m23, {3, 2}); }},
+        {"extents: one more", false, [&](Check& k) { k.extents("x", m23, {2, 3, 2}); }},
+        {"is_nan: every element NaN", true, [&](Check& k) { k.is_nan("x", nans); }},
+        {"is_nan: one element a number", false, [](Check& k) { k.is_nan("x", row({NaN, 0, NaN})); }},
+        {"is_nan: Inf", false, [](Check& k) { k.is_nan("x", Value(Inf)); }},
+        {"is_nan: no element", false, [](Check& k) { k.is_nan("x", zeros(0, 1)); }},
+        {"console: the same", true, [](Check& k) { k.console("a\nb\n"); }},
+        {"console: one line less", false, [](Check& k) { k.console("a\n"); }},
+        {"console: other text", false, [](Check& k) { k.console("a\nc\n"); }},
+        {"out: a result there", true, [](Check& k) { k.out(1); }},
+        {"out: a result not there", false, [](Check& k) { k.out(2); }},
+        {"arg: an argument not there", false, [](Check& k) { k.arg(1); }},
+    };
+    Seen s;
+    s.out = {m23};
+    s.console = "a\nb\n";
+    for (const Case& c : cases) {
+        Check k(s);
+        c.use(k);
+        EXPECT_EQ(k.failures().empty(), c.accepted)
+            << c.what << (k.failures().empty() ? "" : ": " + k.failures()[0]);
     }
 }
 

@@ -94,8 +94,10 @@ installed_before_build() {  # package [prefix]
   [ -z "$c" ] || [ "$a" -lt "$c" ]
 }
 
-# A package each target needs and the others may not.
+# A package each target needs and the others may not; for test also the
+# demo's (its checks run the sharded calls and the demo on the data set).
 for case in build:liboctave-dev demo:dataset-fashion-mnist demo:octave-parallel test:wine \
+            test:octave-parallel test:dataset-fashion-mnist \
             bench:libbenchmark-dev bench:octave-parallel fuzz:clang legacy:g++-multilib; do
   t=${case%%:*}; p=${case#*:}
   run_case "$t" "$p" 0 no

@@ -66,4 +66,52 @@
 %!   rmdir (d, "s");
 %! end_unwind_protect
 
-%!error id=nanomex:readIdx nanomex_read_idx (tempname ())
+%!test
+%! % files that are not what their header says, each refused with its own
+%! % reason and a message naming the file: the header of a 3-element uint8
+%! % vector (0 0 8 1, then 3) with one byte wrong, cut short, or followed by
+%! % fewer or more bytes than it gives
+%! ok = [0 0 8 1, 0 0 0 3];
+%! cases = {
+%!   "first byte",                    [1 0 8 1, 0 0 0 3, 7 8 9],   "badMagic"
+%!   "second byte",                   [0 8 8 1, 0 0 0 3, 7 8 9],   "badMagic"
+%!   "type byte",                     [0 0 10 1, 0 0 0 3, 7 8 9],  "elementType"
+%!   "no dimensions",                 [0 0 8 0, 0 0 0 3, 7 8 9],   "dimensionCount"
+%!   "two dimensions, one written",   [0 0 8 2, 0 0 0 3, 7 8 9],   "truncatedHeader"
+%!   "two dimensions, the second data", [0 0 8 2, 0 0 0 3, 1:12],  "truncatedData"
+%!   "one dimension of two written",  [0 0 8 1, 0 0 0 2, 0 0 0 2, 1 2 3 4], "extraData"
+%!   "empty",                         [],                          "truncatedHeader"
+%!   "three magic bytes",             [0 0 8],                     "truncatedHeader"
+%!   "cut inside a dimension",        [0 0 8 1, 0 0],              "truncatedHeader"
+%!   "negative dimension",            [0 0 8 1, 255 255 255 255],  "dimensionSize"
+%!   "two of three elements",         [ok, 7 8],                   "truncatedData"
+%!   "no element of three",           ok,                          "truncatedData"
+%!   "four elements for three",       [ok, 7 8 9 10],              "extraData"
+%! };
+%! d = tempname (); mkdir (d);
+%! unwind_protect
+%!   file = fullfile (d, "whole");
+%!   fid = fopen (file, "w"); fwrite (fid, [ok, 7 8 9], "uint8"); fclose (fid);
+%!   assert (nanomex_read_idx (file), uint8 ([7; 8; 9]));
+%!   for c = 1:rows (cases)
+%!     [what, bytes, reason] = cases{c, :};
+%!     file = fullfile (d, sprintf ("case%02d", c));
+%!     fid = fopen (file, "w"); fwrite (fid, bytes, "uint8"); fclose (fid);
+%!     try
+%!       expect_error (["nanomex:nanomex_read_idx:" reason], @() nanomex_read_idx (file), ...
+%!                     regexptranslate ("escape", file));
+%!     catch err
+%!       error ("%s: %s", what, err.message);
+%!     end
+%!   end
+%!   % a gzipped file's message names it, not its unpacked copy
+%!   gzip (file);
+%!   expect_error ("nanomex:nanomex_read_idx:extraData", @() nanomex_read_idx ([file ".gz"]), ...
+%!                 [regexptranslate("escape", [file ".gz"]) " goes on"]);
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
+
+%!error id=nanomex:nanomex_read_idx:cannotOpen nanomex_read_idx (tempname ())
+%!error id=nanomex:nanomex_read_idx:cannotOpen nanomex_read_idx ([tempname() ".gz"])

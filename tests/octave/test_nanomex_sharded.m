@@ -49,19 +49,8 @@
 %!  out = cell (1, nout);
 %!  [out{:}] = nanomex_sharded (S, args{:});
 
-%!function names = call_files (S)
-%!  % the files in a data set's folder besides its blocks' (b1, b2, ...)
-%!  names = readdir (S.state.folder)';
-%!  names = names(! ismember (names, {".", ".."}) & ! strncmp (names, "b", 1));
-
 %!function alive = running (pid)
 %!  alive = exist (sprintf ("/proc/%d", pid), "dir") == 7;
-
-%!function [octave, here, modules] = child_octave ()
-%!  octave = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
-%!  if (! exist (octave, "file")), octave = "octave-cli"; end
-%!  here = fileparts (which ("nanomex_build"));
-%!  modules = fileparts (which ("squash_interp"));
 
 %!test
 %! % the same bits serially, on 1, 2, 3 and 7 workers, and equal to the
@@ -86,6 +75,41 @@
 %!     got = sharded (S, args, nout);   % and again, from the same resident blocks
 %!     assert (isequal (got, want), [what ", second call"]);
 %!   end
+%! end
+
+%!function Q = project_block (images, a)
+%!  Q = zeros (size (a{5}, 1), double (a{2}) * double (a{3}), size (images, 4));
+%!  for i = 1:size (images, 4)
+%!    Q(:, :, i) = patch_project_fresh (images(:, :, :, i), zeros (size (a{5}, 1), size (Q, 2)), a{:});
+%!  end
+
+%!function r = both_of (fun, varargin)
+%!  [f, g] = fun (varargin{:});
+%!  r = [f; g(:)];
+
+%!test
+%! % a per-block function runs on the worker on each block's results, and
+%! % what it gives is joined in block order along its last dimension; it
+%! % takes as many of the module's results as it has arguments: the same
+%! % bits serially and on 1, 2, 3 and 7 workers, equal to the loop a user
+%! % would write
+%! cases = shard_cases ();
+%! pool = @(Q) reshape (max (Q, [], 2), size (Q, 1), []);   % a pooled feature per image
+%! both = @(f, g) [f; g(:)];                                 % both results, a column per block
+%! uses = {5, pool, @(d, a, B, r) pool (project_block (d{1}(:, :, :, r), a))
+%!         1, both, @(d, a, B, r) both_of (@logistic_objective, d{1}(:, r), d{2}(r), a{1}, d{3}(r))};
+%! for u = 1:rows (uses)
+%!   [c, then, oracle] = uses{u, :};
+%!   [module, data, args, ~, B] = cases{c, :};
+%!   count = size (data{1}, ndims (data{1}));
+%!   parts = arrayfun (@(b) oracle (data, args, B, (b-1)*B+1:min (b*B, count)), 1:ceil (count/B), ...
+%!                     "UniformOutput", false);
+%!   want = cat (max (ndims (parts{1}), 2), parts{:});
+%!   for run = {{"serial", 1}, {"parcellfun", 1}, {"parcellfun", 2}, {"parcellfun", 3}, {"parcellfun", 7}}
+%!     S = nanomex_shard (module, data{:}, "block", B, "engine", run{1}{1}, "workers", run{1}{2}, "then", then);
+%!     assert (isequal (nanomex_sharded (S, args{:}), want), sprintf ("%s on %d workers", module, run{1}{2}));
+%!   end
+%!   expect_error ("nanomex:nanomex_sharded:nargout", @() sharded (S, args, 2));
 %! end
 
 %!test
@@ -169,10 +193,19 @@
 %!        {"logistic_objective", X, y, y, "workers", [2 3]}, "option"
 %!        {"logistic_objective", X, y, y, "engine", "threads"}, "option"
 %!        {"logistic_objective", X, y, y, "blocks", 4}, "option"
-%!        {"logistic_objective", X, y, y, "block"}, "option"};
+%!        {"logistic_objective", X, y, y, "block"}, "option"
+%!        {"logistic_objective", X, y, y, "timeout", 0}, "option"
+%!        {"logistic_objective", X, y, y, "then", "max"}, "option"
+%!        {"logistic_objective", X, y, y, "folder", 3}, "option"
+%!        {"logistic_objective", X, y, y, 7, 3}, "option"};
 %! for k = 1:rows (bad)
 %!   expect_error (["nanomex:nanomex_shard:" bad{k, 2}], @() nanomex_shard (bad{k, 1}{:}));
 %! end
+%! % option names in any case, as MATLAB's and Octave's functions take
+%! % them; never more workers than blocks, whatever the cores
+%! S = nanomex_shard ("logistic_objective", X, y, y, "Block", 7, "WORKERS", 9, "Engine", "parcellfun");
+%! assert ({S.block, S.blocks}, {7, 3});
+%! assert (S.workers <= 3 && S.workers == numel (resident (S)));
 %! S = nanomex_shard ("logistic_objective", X, y, y, "engine", "serial");
 %! expect_error ("nanomex:nanomex_sharded:argClass", @() nanomex_sharded (struct (), zeros (1, 3)));
 %! expect_error ("nanomex:nanomex_sharded:nargin", @() nanomex_sharded (S));
@@ -209,7 +242,7 @@
 %! after = resident (S);
 %! assert (! any ([after.pid] == victim));
 %! assert (sort ([after.blocks]), 1:4);
-%! assert (isempty (call_files (S)));   % nothing left of the failed call
+%! assert (isempty (shard_call_files (S)));   % nothing left of the failed call
 
 %!test
 %! % a worker killed between calls: the next call raises the identified
@@ -264,7 +297,7 @@
 %! assert (sum ([r1.bytes]), per.bytes);
 %! want2 = sharded (nanomex_shard (module, X2, data{2:3}, "block", B, "engine", "serial"), args, nout);
 %! assert (isequal (sharded (S2, args, nout), want2));
-%! assert (isempty (call_files (S2)));
+%! assert (isempty (shard_call_files (S2)));
 %! token1 = S1.state.token;
 %! clear S1
 %! assert (! exist (folders{1}, "dir"));
@@ -369,3 +402,33 @@
 %!   rmpath (stubs);
 %!   clear -global parfor_stub_workers parfor_stub_constants
 %! end_unwind_protect
+
+%!test
+%! % what a module with a sharded form needs besides its row in the table
+%! % of forms (toolbox/private/nanomex_shard_forms.m): its row in
+%! % nanomex_shard's help and in the README's table under "Many cores", and
+%! % a case in shard_cases above
+%! here = fileparts (which ("nanomex_build"));
+%! cd0 = pwd (); cd (fullfile (here, "private"));
+%! unwind_protect
+%!   modules = nanomex_shard_forms ();
+%! unwind_protect_cleanup
+%!   cd (cd0);
+%! end_unwind_protect
+%! help_text = fileread (fullfile (here, "nanomex_shard.m"));
+%! readme = fileread (fullfile (fileparts (here), "README.md"));
+%! many = readme(strfind (readme, "## Many cores"):end);
+%! cases = shard_cases ();
+%! missing = {};
+%! for m = modules
+%!   if (isempty (regexp (help_text, ['^%     ' m{1} ' '], "once", "lineanchors")))
+%!     missing{end+1} = ["toolbox/nanomex_shard.m: no row for " m{1} " in the help's table"];
+%!   end
+%!   if (isempty (strfind (many, ["| `" m{1} "` |"])))
+%!     missing{end+1} = ["README.md: no row | `" m{1} "` | in the table under ""## Many cores"""];
+%!   end
+%!   if (! any (strcmp (cases(:, 1), m{1})))
+%!     missing{end+1} = ["tests/octave/test_nanomex_sharded.m: no case for " m{1} " in shard_cases"];
+%!   end
+%! end
+%! assert (isempty (missing), strjoin (missing, "\n"));
