@@ -95,20 +95,31 @@ function blas_line (who)
   printf ("  BLAS of %s: %s; %s\n", who, version ("-blas"), strjoin (vals, ", "));
 end
 
-function [Sh, fsh, pids] = sharded_set (module, data, args, P, fcheck)
+function [Sh, fsh, pids] = sharded_set (module, data, args, P, fcheck, check)
   % The data set of MODULE (DATA a cell, then options) on P workers, its
   % call with ARGS, and its workers' process ids (none when serial). Where
-  % FCHECK is not empty, the call is checked against it bit for bit, and
-  % the files of one call are printed.
+  % CHECK is true, the call is checked against FCHECK bit for bit, and the
+  % files of one call are printed.
   Sh = nanomex_shard (module, data{:}, "workers", P);
   r = resident (Sh);
   pids = [r.pid];
   if (Sh.workers == 1), pids = []; end
   fsh = @() nanomex_sharded (Sh, args{:});
-  if (! isempty (fcheck))
+  if (check)
     q = fsh ();
     assert (isequal (q, fcheck ()));
     files_line (args, q);
+  end
+end
+
+function [S, parts_text] = sharded_line (S, key, label, Sh, fsh, fother, goal, pids)
+  % One line of a sharded call against FOTHER (bench_compare, medians of
+  % 5, GOAL where not empty), and in time mode the call's parts as the
+  % layer times them (medians of 3 more calls).
+  S = bench_compare (S, key, label, fsh, fother, 1, 5, goal, pids);
+  parts_text = "";
+  if (strcmp (S.mode, "time"))
+    [~, ~, parts_text] = sharded_parts (Sh, fsh, 1, 3);
   end
 end
 
@@ -297,9 +308,7 @@ if (timing)
           depth, depth, Sn, 1e3 * t1);
 end
 for P = counts
-  fcheck = [];
-  if (timing && P == counts(end)), fcheck = fone; end
-  [Sh, fsh, pids] = sharded_set ("projection_tree_eval", {X}, targs, P, fcheck);
+  [Sh, fsh, pids] = sharded_set ("projection_tree_eval", {X}, targs, P, fone, timing && P == counts(end));
   goal = [];
   if (P == 8), goal = 4; end
   S = bench_compare (S, sprintf ("projection_tree_eval_%d_one", P), sprintf ("sharded, %2d workers, vs one call", Sh.workers), ...
@@ -337,16 +346,13 @@ if (timing)
 end
 worst = Inf; worst_at = 0;
 for P = counts
-  fcheck = [];
-  if (timing && P == counts(end)), fcheck = fone; end
-  [Sh, fsh, pids] = sharded_set ("patch_project", {imgs}, pargs, P, fcheck);
+  [Sh, fsh, pids] = sharded_set ("patch_project", {imgs}, pargs, P, fone, timing && P == counts(end));
   goal = [];
   if (P == 8), goal = 1.5; end
   key = sprintf ("patch_project_%d_one", P);
-  S = bench_compare (S, key, sprintf ("sharded, %2d workers, vs one call per image", Sh.workers), ...
-                     fsh, fone, 1, 5, goal, pids);
+  [S, parts_text] = sharded_line (S, key, sprintf ("sharded, %2d workers, vs one call per image", Sh.workers), ...
+                                  Sh, fsh, fone, goal, pids);
   if (timing)
-    [~, ~, parts_text] = sharded_parts (Sh, fsh, 1, 3);
     printf ("    %.2fx the bound's time; the sharded call's %s\n", ...
             S.times.(key)(1) / t_bound, parts_text);
     if (P >= 2)
@@ -394,7 +400,7 @@ end
 for P = counts
   try
     [Sh, fsh, pids] = sharded_set ("patch_project", {fimgs, "block", fblock, "then", @patch_features_pooled}, ...
-                                   fargs, P, []);
+                                   fargs, P, [], false);
   catch e
     if (timing)   % a layer without the per-block function refuses the option
       printf ("  sharded with 'then' (pooled on the workers): not available in this layer (%s)\n", e.message);
@@ -414,10 +420,9 @@ for P = counts
   goal = [];
   if (P == 8), goal = 5; end
   key = sprintf ("patch_features_%d", P);
-  S = bench_compare (S, key, sprintf ("sharded 'then', %2d workers, vs serial loop", Sh.workers), ...
-                     fsh, peer_serial, 1, 5, goal, pids);
+  [S, parts_text] = sharded_line (S, key, sprintf ("sharded 'then', %2d workers, vs serial loop", Sh.workers), ...
+                                  Sh, fsh, peer_serial, goal, pids);
   if (timing)
-    [~, ~, parts_text] = sharded_parts (Sh, fsh, 1, 3);
     printf ("    %.2fx the serial blocks; the sharded call's %s\n", t_blocks / S.times.(key)(1), parts_text);
   end
   clear Sh fsh
