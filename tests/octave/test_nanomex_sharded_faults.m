@@ -171,7 +171,7 @@
 %!   % the folder filled behind the data set's back: the caller's write of
 %!   % the arguments is found cut short
 %!   system (sprintf ("dd if=/dev/zero of='%s/filler' bs=1k count=2048 2>/dev/null", mnt));
-%!   expect_error ("nanomex:nanomex_sharded:noRoom", @() nanomex_sharded (S, W2, randn (H, D)));
+%!   expect_error ("nanomex:nanomex_sharded:noRoom", @() nanomex_sharded (S, randn (K, 200), randn (200, D)));
 %!   unlink (fullfile (mnt, "filler"));
 %!   got = cell (1, 3);
 %!   [got{:}] = nanomex_sharded (S, W2, W1);
@@ -220,17 +220,18 @@
 %! cd (fullfile (fileparts (which ("nanomex_build")), "private"));
 %! unwind_protect
 %!   nb = 5;
-%!   jobs = arrayfun (@(k) nanomex_shard_protocol ("job", "k1_2_3", 7, k, "run", struct ()), 1:2, ...
+%!   jobs = arrayfun (@(k) nanomex_shard_protocol ("job", "k1000002", 7, k, "run", struct ()), 1:2, ...
 %!                    "UniformOutput", false);
 %!   good = cellfun (@(j) nanomex_shard_protocol ("reply", j), jobs, "UniformOutput", false);
 %!   good{1}.blocks = [1 3 5]; good{2}.blocks = [2 4];
+%!   good{1}.carried = {{}, {}, {}}; good{2}.carried = {{}, {}};   % all in their files
 %!   store = arrayfun (@(b) {b}, 1:nb, "UniformOutput", false);
 %!   read = @(b) deal (store{b}, true);
 %!   [per, err, status] = nanomex_shard_protocol ("gather", good, jobs, nb, read);
 %!   assert ({status, err}, {"complete", []});
 %!   assert (isequal (per, store));
 %!   faults = {@(r) setfield (r, "number", 6), 1, "foreign"        % a reply of another call
-%!             @(r) setfield (r, "token", "k1_2_4"), 2, "foreign"  % of another data set
+%!             @(r) setfield (r, "token", "k1000003"), 2, "foreign"  % of another data set
 %!             @(r) setfield (r, "reply", "other"), 1, "foreign"   % another function's
 %!             @(r) setfield (r, "blocks", [2 4 1]), 2, "incomplete"   % a block twice
 %!             @(r) setfield (r, "blocks", [2 2 4]), 2, "incomplete"   % twice in one reply
@@ -246,10 +247,28 @@
 %!     [~, ~, status] = nanomex_shard_protocol ("gather", replies, jobs, nb, read);
 %!     assert (status, want, func2str (change));
 %!   end
+%!   % what crosses the engine's pipes: a reply packed and unpacked is
+%!   % itself, a job keeps its fields, and a job echoed back (by a function
+%!   % of the user's that returns its argument) is no reply
+%!   r = good{1}; r.carried = {{1}, {2}, {-0}}; r.pid = 4321;
+%!   assert (isequal (nanomex_shard_protocol ("unpack", nanomex_shard_protocol ("pack", r)), r));
+%!   j = jobs{1}; j.folder = "/tmp/a b|c"; j.module = "squash_interp"; j.nout = 1; j.args = 7; j.sent = {1, int32(2)};
+%!   u = nanomex_shard_protocol ("unpack", nanomex_shard_protocol ("pack", j));
+%!   assert ({u.op, u.token, u.number, u.slot, u.folder, u.module, u.nout, u.args, u.sent}, ...
+%!           {j.op, j.token, j.number, j.slot, j.folder, j.module, j.nout, j.args, j.sent});
+%!   echo = good; echo{1} = u;
+%!   [~, ~, status] = nanomex_shard_protocol ("gather", echo, jobs, nb, read);
+%!   assert (status, "foreign");
 %!   % a results file missing or cut short
 %!   lost = @(b) deal ([], b != 3);
 %!   [~, ~, status] = nanomex_shard_protocol ("gather", good, jobs, nb, lost);
 %!   assert (status, "incomplete");
+%!   % results carried in the replies are not read from files
+%!   carried = good; carried{2}.carried = {{20}, {40}};
+%!   not_2_4 = @(b) deal (store{b}, ! any (b == [2 4]));
+%!   [per, ~, status] = nanomex_shard_protocol ("gather", carried, jobs, nb, not_2_4);
+%!   assert (status, "complete");
+%!   assert (per([2 4]), {{20}, {40}});
 %!   % module errors in blocks 3 and 2: block 2's stands, the blocks after
 %!   % the failed one not computed
 %!   bad = good;

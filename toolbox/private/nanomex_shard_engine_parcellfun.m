@@ -54,12 +54,12 @@ end
 function eng = engine(update)
 % The engine's state in this session: whether it was checked (for the load
 % path it was checked on), how the workers are set up, their processes, the
-% data sets resident, and the epoch, counted up each time the workers are
+% data sets resident, those whose last call may have left files, and the epoch, counted up each time the workers are
 % stopped (a data set made resident in another epoch is made so again).
 persistent state
 if isempty(state)
   state = struct('path', NaN, 'ok', false, 'why', '', 'setup', 0, 'pwd', '', 'setup_path', '', ...
-                 'epoch', 0, 'pids', [], 'live', {{}}, 'count', 0);
+                 'epoch', 0, 'pids', [], 'live', {{}}, 'dirty', {{}}, 'count', 0);
 end
 if nargin > 0
   state = update;
@@ -72,7 +72,9 @@ who = 'nanomex_shard';
 eng = engine();
 eng.count = eng.count + 1;
 engine(eng);
-state = struct('token', sprintf('k%d_%d_%d', getpid(), eng.count, round(mod(now() * 864e5, 1e9))), ...
+% The data set's name in the workers: this process and a count, as one
+% whole number (the pid is below 2^22) after a k.
+state = struct('token', sprintf('k%.0f', getpid() * 1e6 + eng.count), ...
                'folder', '', 'workers', set.workers, 'count', numel(set.blocks), 'epoch', -1, ...
                'calls', 0, 'longest', 0, 'timeout', set.timeout, 'free', 0, 'parts', [0, 0, 0], ...
                'round', [0, 0, 0]);
@@ -104,7 +106,13 @@ end
 function [state, per, err] = run_call(state, call)
 who = 'nanomex_sharded';
 started = tic();
-nanomex_shard_transport('empty', state.folder);   % what a failed call left
+eng = engine();
+if any(strcmp(eng.dirty, state.token))
+  nanomex_shard_transport('empty', state.folder);   % what a failed call left
+else
+  eng.dirty{end + 1} = state.token;   % until this call has cleaned up after itself
+  engine(eng);
+end
 if state.epoch ~= epoch()
   state = resident(state, who);
 end
@@ -113,11 +121,14 @@ w = whos('sent');
 state = room(state, w.bytes + call.bytes, 'its arguments and results', who);
 state.calls = state.calls + 1;
 number = state.calls;
-if ~nanomex_shard_transport('write', nanomex_shard_transport('file', state.folder, 'a', number), sent)
+fields = struct('module', call.module, 'folder', state.folder, 'nout', call.nout, 'args', number, ...
+                'sent', []);
+if w.bytes <= nanomex_shard_transport('carried')
+  fields.sent = sent;   % small: in every job, which costs less than a file
+elseif ~nanomex_shard_transport('write', nanomex_shard_transport('file', state.folder, 'a', number), sent)
   nanomex_shard_transport('empty', state.folder);
   no_room(state, w.bytes + call.bytes, 'its arguments and results', who);
 end
-fields = struct('module', call.module, 'folder', state.folder, 'nout', call.nout, 'args', number);
 written = toc(started);
 for attempt = 1:2
   [state, jobs, replies] = round_of(state, 'run', fields, who);
@@ -135,7 +146,13 @@ for attempt = 1:2
     break;
   end
 end
-nanomex_shard_transport('empty', state.folder);
+if ~isempty(call.then) || w.bytes > nanomex_shard_transport('carried') ...
+   || call.bytes > state.count * nanomex_shard_transport('carried')
+  nanomex_shard_transport('empty', state.folder);   % files were written
+end
+eng = engine();
+eng.dirty(strcmp(eng.dirty, state.token)) = [];
+engine(eng);
 switch status
   case 'complete'
   case 'noRoom'
@@ -231,23 +248,20 @@ function [state, jobs, replies] = round_of(state, kind, fields, who, blocks_of)
 % round starts, and there are as many jobs as workers), and the
 % replies once every job's mark is there.
 state.calls = state.calls + 1;
-P = state.workers;
-jobs = cell(1, P);
-for k = 1:P
-  f = fields;
-  if nargin >= 5
-    f.blocks = blocks_of(k);
-  end
-  jobs{k} = nanomex_shard_protocol('job', state.token, state.calls, k, kind, f);
+if nargin >= 5
+  [jobs, packed] = nanomex_shard_protocol('jobs', state.token, state.calls, state.workers, kind, fields, blocks_of);
+else
+  [jobs, packed] = nanomex_shard_protocol('jobs', state.token, state.calls, state.workers, kind, fields);
 end
-[replies, state.round] = guarded(@() wait_for(state, jobs, who), @() interrupted(state, who));
+[replies, state.round] = guarded(@() wait_for(state, packed, who), @() interrupted(state, who));
 state.longest = max(state.longest, sum(state.round));
 end
 
-function [replies, parts] = wait_for(state, jobs, who)
-% The replies, and the seconds spent sending, waiting and receiving.
+function [replies, parts] = wait_for(state, packed, who)
+% The replies to the packed jobs, and the seconds spent sending, waiting
+% and receiving.
 started = tic();
-P = numel(jobs);
+P = numel(packed);
 try
   n = feval('__parcellfun_set_nproc_used__', P);
   if n < P
@@ -265,7 +279,7 @@ try
     engine(eng);
   end
   for k = 1:P
-    if ~feval('__parcellfun_send_next_args__', k, jobs(k))
+    if ~feval('__parcellfun_send_next_args__', k, packed(k))
       error('no free worker for job %d of %d', k, P);
     end
   end
@@ -273,10 +287,7 @@ catch e
   stop();
   lost(who, e.message);
 end
-marks = cell(1, P);
-for k = 1:P
-  marks{k} = nanomex_shard_transport('file', state.folder, 'd', jobs{k}.number, k);
-end
+marks = nanomex_shard_transport('marks', state.calls, P);
 pending = true(1, P);
 parts = toc(started);
 t0 = tic();
@@ -284,13 +295,11 @@ last_check = 0;
 last_progress = 0;
 eng = engine();
 pids = eng.pids;
-used = cpu_seconds(pids);
+used = -1;   % read at the first check: a short round never reads it
 was_idle = false;
 wait = 1e-4;
 while true
-  for k = find(pending)
-    pending(k) = ~nanomex_shard_transport('marked', marks{k});
-  end
+  pending = ~nanomex_shard_transport('marked', state.folder, marks);
   if ~any(pending)
     break;
   end
@@ -298,6 +307,9 @@ while true
   if elapsed - last_check >= 0.2
     last_check = elapsed;
     [now_used, gone, idle] = cpu_seconds(pids);
+    if used < 0
+      used = now_used;
+    end
     if gone
       stop();
       lost(who, 'a worker''s process is gone');
@@ -327,19 +339,19 @@ while true
     end
   end
   pause(wait);
-  wait = min(2 * wait, 0.02);
+  if elapsed > 0.01
+    wait = min(1.5 * wait, 0.02);   % a long round: Ctrl-C is still seen within 20 ms
+  end
 end
 parts(2) = toc(t0);
 t0 = tic();
-for k = 1:P
-  nanomex_shard_transport('unmark', marks{k});
-end
+nanomex_shard_transport('unmark', state.folder, marks);
 replies = cell(1, P);
 try
   for k = 1:P
     [idx, res] = feval('__parcellfun_get_next_result__');
     if ~isempty(res)   % a worker set up for another function may give none
-      replies{idx} = res{1};
+      replies{idx} = nanomex_shard_protocol('unpack', res{1});
     end
   end
 catch e

@@ -3,6 +3,9 @@ function varargout = nanomex_shard_protocol(op, varargin)
 %   JOB = NANOMEX_SHARD_PROTOCOL('job', TOKEN, NUMBER, SLOT, OP, FIELDS) is
 %   job SLOT of call NUMBER of the data set TOKEN: the struct FIELDS with
 %   op, token, number and slot set (see NANOMEX_SHARD_WORKER).
+%   [JOBS, PACKED] = NANOMEX_SHARD_PROTOCOL('jobs', TOKEN, NUMBER, P, OP,
+%   FIELDS, BLOCKS) are the jobs of slots 1 to P, and each packed, at once
+%   (BLOCKS(k), when given, the blocks of job k).
 %   REPLY = NANOMEX_SHARD_PROTOCOL('reply', JOB) is the worker's reply to
 %   JOB before it has done anything: it says it is one (reply =
 %   'nanomex_shard_worker', a field no job has, so that a function of the
@@ -13,8 +16,10 @@ function varargout = nanomex_shard_protocol(op, varargin)
 %   another function's result).
 %   [PER, ERR, STATUS] = NANOMEX_SHARD_PROTOCOL('gather', REPLIES, JOBS, NB,
 %   READ) checks the replies of a 'run' round, REPLIES{k} to JOBS{k}, on a
-%   data set of NB blocks, and collects the blocks' results, PER{b} =
-%   READ(b) ([VALUE, OK] = READ(b) reads block b's results of this call).
+%   data set of NB blocks, and collects the blocks' results: PER{b} the
+%   results the reply carried for block b (REPLY.carried{i} for the block
+%   REPLY.blocks(i); {} when they are in the block's file), else READ(b)
+%   ([VALUE, OK] = READ(b) reads block b's results of this call).
 %   STATUS is
 %     'complete'    every block was computed once, by a reply of this call,
 %                   and its results were read: PER holds them all
@@ -27,7 +32,20 @@ function varargout = nanomex_shard_protocol(op, varargin)
 %                   range, or its results file is missing or cut short
 %   ERR is the first module error in block order (with its block), or []:
 %   it stands whatever the STATUS but 'missing' and 'foreign'.
+%   PACKED = NANOMEX_SHARD_PROTOCOL('pack', X) is a job or a reply as it
+%   crosses the engine's pipes, and X = NANOMEX_SHARD_PROTOCOL('unpack',
+%   PACKED) the struct again ([] for what no packing made: another
+%   function's result). A struct costs the pipe about 0.12 ms a crossing,
+%   a text about 0.02 ms: the numbers and texts of a job or a reply cross
+%   as one text, and only a payload (small arguments, carried results, an
+%   error) beside it.
 switch op
+  case 'pack'
+    varargout{1} = pack(varargin{1});
+  case 'unpack'
+    varargout{1} = unpack(varargin{1});
+  case 'jobs'
+    [varargout{1}, varargout{2}] = jobs_of(varargin{:});
   case 'job'
     [token, number, slot, kind, job] = deal(varargin{:});
     job.op = kind;
@@ -38,7 +56,7 @@ switch op
   case 'reply'
     job = varargin{1};
     varargout{1} = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'number', job.number, ...
-                          'slot', job.slot, 'pid', 0, 'blocks', zeros(1, 0), 'error', [], ...
+                          'slot', job.slot, 'pid', 0, 'blocks', zeros(1, 0), 'carried', {{}}, 'error', [], ...
                           'missing', false, 'noRoom', false, 'unreadable', '', 'bytes', 0);
   case 'own'
     varargout{1} = own(varargin{:});
@@ -49,11 +67,37 @@ switch op
 end
 end
 
+function [jobs, packed] = jobs_of(token, number, P, kind, fields, blocks_of)
+jobs = cell(1, P);
+packed = cell(1, P);
+for k = 1:P
+  f = fields;
+  f.op = kind;
+  f.token = token;
+  f.number = number;
+  f.slot = k;
+  if nargin >= 6
+    f.blocks = blocks_of(k);
+  end
+  jobs{k} = f;
+  if k == 1 || nargin >= 6
+    packed{k} = pack(f);
+  else
+    packed{k} = packed{1};   % the same job but for its slot
+    if iscell(packed{k})
+      packed{k}{1}(4) = k;
+    else
+      packed{k}(4) = k;
+    end
+  end
+end
+end
+
 function ok = own(r, job)
-ok = isstruct(r) && isscalar(r) && isfield(r, 'reply') && isequal(r.reply, 'nanomex_shard_worker') ...
-     && isfield(r, 'token') && isequal(r.token, job.token) ...
-     && isfield(r, 'number') && isequal(r.number, job.number) ...
-     && isfield(r, 'slot') && isequal(r.slot, job.slot);
+ok = isstruct(r) && isscalar(r) && isfield(r, 'reply') && strcmp(r.reply, 'nanomex_shard_worker') ...
+     && isfield(r, 'token') && strcmp(r.token, job.token) ...
+     && isfield(r, 'number') && isnumeric(r.number) && isscalar(r.number) && r.number == job.number ...
+     && isfield(r, 'slot') && isnumeric(r.slot) && isscalar(r.slot) && r.slot == job.slot;
 end
 
 function [per, err, status] = gather(replies, jobs, nb, read)
@@ -61,17 +105,26 @@ per = cell(1, nb);
 err = [];
 status = 'complete';
 seen = zeros(1, nb);
+if numel(replies) < numel(jobs)
+  status = 'foreign';
+  return;
+end
+missing = false;
 for k = 1:numel(jobs)
-  if k > numel(replies) || ~own(replies{k}, jobs{k})
+  r = replies{k};
+  j = jobs{k};
+  % own(r, j), written out: this runs for every reply of every call
+  if ~(isstruct(r) && isfield(r, 'reply') && strcmp(r.reply, 'nanomex_shard_worker') ...
+       && strcmp(r.token, j.token) && r.number == j.number ...
+       && r.slot == j.slot)
     status = 'foreign';
     return;
   end
+  missing = missing || r.missing;
 end
-for k = 1:numel(replies)
-  if replies{k}.missing
-    status = 'missing';
-    return;
-  end
+if missing
+  status = 'missing';
+  return;
 end
 for k = 1:numel(replies)
   r = replies{k};
@@ -88,8 +141,17 @@ for k = 1:numel(replies)
     status = pick(status, 'incomplete');
     continue;
   end
+  carried = r.carried;
+  if ~(iscell(carried) && numel(carried) == numel(b))
+    status = pick(status, 'incomplete');
+    continue;
+  end
   for i = 1:numel(b)
     seen(b(i)) = seen(b(i)) + 1;
+    if ~isempty(carried{i})
+      per{b(i)} = carried{i};
+      continue;
+    end
     [value, ok] = read(b(i));
     if ok
       per{b(i)} = value;
@@ -108,4 +170,99 @@ function status = pick(status, other)
 if strcmp(status, 'complete')
   status = other;
 end
+end
+
+function packed = pack(x)
+% One row of doubles (which crosses a pipe at the cost of a number): the
+% numbers, then the folder's characters; beside it, in a cell, what is not
+% a number when there is any (small arguments, carried results, an error,
+% the file a worker could not read).
+if isfield(x, 'reply')
+  row = [magic(), id_of(x.token), x.number, x.slot, x.pid, x.missing, x.noRoom, x.bytes, ...
+         numel(x.blocks), x.blocks];
+  payload = struct('carried', {x.carried}, 'error', x.error, 'unreadable', x.unreadable);
+  extra = ~isempty(x.carried) || ~isempty(x.error) || ~isempty(x.unreadable);
+else
+  blocks = zeros(1, 0);
+  if isfield(x, 'blocks')
+    blocks = x.blocks;
+  end
+  module = 0;
+  nout = 0;
+  args = 0;
+  if isfield(x, 'module')
+    module = find(strcmp(x.module, nanomex_shard_forms()), 1);
+    nout = x.nout;
+    args = x.args;
+  end
+  row = [find(strcmp(x.op, ops())), id_of(x.token), x.number, x.slot, module, nout, args, ...
+         numel(blocks), blocks, double(x.folder)];
+  payload = struct('sent', []);
+  if isfield(x, 'sent')
+    payload.sent = x.sent;
+  end
+  extra = ~isempty(payload.sent);
+end
+if extra
+  packed = {row, payload};
+else
+  packed = row;
+end
+end
+
+function x = unpack(packed)
+% The struct of a packed job or reply; [] for anything else.
+x = [];
+payload = struct();
+if iscell(packed) && numel(packed) == 2 && isstruct(packed{2})
+  payload = packed{2};
+  packed = packed{1};
+end
+if ~(isa(packed, 'double') && isrow(packed) && numel(packed) >= 8)
+  return;
+end
+token = sprintf('k%.0f', packed(2));
+if packed(1) == magic()
+  n = packed(9);
+  if numel(packed) ~= 9 + n
+    return;
+  end
+  x = struct('reply', 'nanomex_shard_worker', 'token', token, 'number', packed(3), 'slot', packed(4), ...
+             'pid', packed(5), 'blocks', packed(10:9 + n), 'carried', {{}}, 'error', [], ...
+             'missing', packed(6) ~= 0, 'noRoom', packed(7) ~= 0, 'unreadable', '', 'bytes', packed(8));
+  for f = {'carried', 'error', 'unreadable'}
+    if isfield(payload, f{1})
+      x.(f{1}) = payload.(f{1});
+    end
+  end
+elseif packed(1) >= 1 && packed(1) <= numel(ops()) && packed(1) == fix(packed(1))
+  names = ops();
+  n = packed(8);
+  x = struct('op', names{packed(1)}, 'token', token, 'number', packed(3), 'slot', packed(4), ...
+             'blocks', packed(9:8 + n), 'folder', char(packed(9 + n:end)), 'sent', []);
+  if packed(5) >= 1
+    modules = nanomex_shard_forms();
+    x.module = modules{packed(5)};
+    x.nout = packed(6);
+    x.args = packed(7);
+  end
+  if isfield(payload, 'sent')
+    x.sent = payload.sent;
+  end
+end
+end
+
+function names = ops()
+names = {'load', 'run', 'release', 'held'};
+end
+
+function m = magic()
+% The first number of a reply: no job's (1 to 4), and no likely result of
+% another function.
+m = -7.25e9 - 0.5;
+end
+
+function id = id_of(token)
+% A data set's name (k, then a whole number) as that number.
+id = sscanf(token(2:end), '%f');
 end

@@ -29,9 +29,14 @@ function varargout = nanomex_shard_transport(op, varargin)
 %   short without a word from save); a file cut short is removed.
 %   [VALUE, OK] = NANOMEX_SHARD_TRANSPORT('read', F): OK false (and VALUE
 %   []) when F is missing, cut short or unreadable.
-%   NANOMEX_SHARD_TRANSPORT('mark', F) makes the empty file F,
-%   OK = NANOMEX_SHARD_TRANSPORT('marked', F) tells whether it is there,
-%   and NANOMEX_SHARD_TRANSPORT('unmark', F) removes it.
+%   BYTES = NANOMEX_SHARD_TRANSPORT('carried'): arguments and results up
+%   to this size go in the jobs and replies, through the engine's pipes,
+%   which costs less than a file for them; larger ones through files.
+%   NANOMEX_SHARD_TRANSPORT('mark', F) makes the empty file F; NAMES =
+%   NANOMEX_SHARD_TRANSPORT('marks', N, P) are the names of the marks of
+%   call N's jobs 1 to P, and THERE = NANOMEX_SHARD_TRANSPORT('marked',
+%   FOLDER, NAMES) tells which are in FOLDER (one listing of it);
+%   NANOMEX_SHARD_TRANSPORT('unmark', FOLDER, NAMES) removes them.
 switch op
   case 'base'
     varargout{1} = base_folder(varargin{1});
@@ -58,11 +63,16 @@ switch op
       fclose(fid);
     end
     umask(old);
-  case 'unmark'
-    [~, ~] = unlink(varargin{1});
+  case 'carried'
+    varargout{1} = 65536;
+  case 'marks'
+    varargout{1} = arrayfun(@(k) sprintf('d%d_%d', varargin{1}, k), 1:varargin{2}, 'UniformOutput', false);
   case 'marked'
-    [~, err] = stat(varargin{1});
-    varargout{1} = err == 0;
+    varargout{1} = ismember(varargin{2}, readdir(varargin{1}));
+  case 'unmark'
+    for k = 1:numel(varargin{2})
+      [~, ~] = unlink([varargin{1}, filesep(), varargin{2}{k}]);
+    end
   otherwise
     error('nanomex:internal', 'nanomex_shard_transport: unknown operation %s', op);
 end

@@ -1,6 +1,7 @@
 function reply = nanomex_shard_worker(job)
 %NANOMEX_SHARD_WORKER  A job of a sharded data set in a worker of octave-parallel.
-%   REPLY = NANOMEX_SHARD_WORKER(JOB) runs in a worker process. Its blocks
+%   REPLY = NANOMEX_SHARD_WORKER(JOB) runs in a worker process; JOB and
+%   REPLY cross the engine's pipes packed (NANOMEX_SHARD_PROTOCOL). Its blocks
 %   live in the worker's global nanomex_shard_store, one field per data
 %   set (JOB.token), holding the block numbers and each block's arrays.
 %   JOB.op is
@@ -8,11 +9,13 @@ function reply = nanomex_shard_worker(job)
 %                files in the data set's folder JOB.folder, in place of
 %                what the worker held for the data set
 %     'run'      call JOB.module on every block held, in the order held,
-%                with the per-call arguments of the call's file (of call
-%                JOB.args: the arguments and the per-block function), for
-%                JOB.nout results, then the per-block function if any,
-%                and write each block's results to its file of the call
-%                (JOB.call) as soon as they are computed
+%                with the per-call arguments JOB.sent (or, when they
+%                are large, those of the file of call JOB.args: the
+%                arguments and the per-block function), for JOB.nout
+%                results, then the per-block function if any; each
+%                block's results go back in the reply when they are
+%                small, else to their file of the call as soon as they
+%                are computed
 %     'release'  drop the data set's blocks
 %     'held'     say what the worker holds for the data set
 %   Whatever the job, the worker makes the empty mark file of the job
@@ -30,6 +33,7 @@ function reply = nanomex_shard_worker(job)
 %   a job would reach the caller as the engine's own failure, without its
 %   identifier.
 global nanomex_shard_store
+job = nanomex_shard_protocol('unpack', job);
 reply = nanomex_shard_protocol('reply', job);
 reply.pid = getpid();
 old = umask(77);
@@ -63,7 +67,11 @@ try
       reply.bytes = held.bytes;
     case 'run'
       if have
-        [sent, ok] = nanomex_shard_transport('read', nanomex_shard_transport('file', job.folder, 'a', job.args));
+        sent = job.sent;
+        ok = true;
+        if isempty(sent)
+          [sent, ok] = nanomex_shard_transport('read', nanomex_shard_transport('file', job.folder, 'a', job.args));
+        end
         if ~ok
           reply.unreadable = 'the call''s arguments';
           error('the call''s arguments could not be read');
@@ -76,7 +84,12 @@ try
             reply.error = err;
             break;
           end
-          if ~nanomex_shard_transport('write', result_file(job, b), result)
+          w = whos('result');
+          if w.bytes <= nanomex_shard_transport('carried')
+            reply.carried{end + 1} = result;   % small: in the reply
+          elseif nanomex_shard_transport('write', result_file(job, b), result)
+            reply.carried{end + 1} = {};
+          else
             reply.noRoom = true;
             break;
           end
@@ -98,6 +111,7 @@ catch e
 end
 umask(old);
 nanomex_shard_transport('mark', nanomex_shard_transport('file', job.folder, 'd', job.number, job.slot));
+reply = nanomex_shard_protocol('pack', reply);
 end
 
 function f = block_file(job, b)
