@@ -4,6 +4,11 @@
 % and keeps the figures in a file, then once in "time" mode per row of
 % CONFIGS ({label, environment assignments; ...}), each printing its
 % timings beside those memory figures.
+% A row of CONFIGS may name a third column, the mode of that child ("time"
+% when absent): a "peer" child times only the peers, in an environment of
+% their own, and keeps their times in a second file that the "time"
+% children after it read (see bench_session), so that the peers and the
+% modules need not share one environment.
 %
 % The memory child runs with a fixed mmap threshold of 128 KiB (and the same
 % trim threshold): every larger block is mapped when allocated and unmapped
@@ -13,20 +18,23 @@
 % keep the allocator as a user has it.
 function bench_children (peers, moddir, configs)
   memfile = [tempname() ".txt"];
-  cleanup = onCleanup (@() remove_file (memfile));
+  peerfile = [tempname() ".txt"];
+  cleanup = onCleanup (@() cellfun (@remove_file, {memfile, peerfile}));
   tunables = ["glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072" ...
               ":glibc.malloc.arena_max=1"];
   run_child (["OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 GLIBC_TUNABLES=" tunables], ...
-             peers, moddir, "memory", memfile);
+             peers, moddir, "memory", memfile, peerfile);
   for k = 1:rows (configs)
+    mode = "time";
+    if (columns (configs) >= 3 && ! isempty (configs{k, 3})), mode = configs{k, 3}; end
     printf ("--- %s\n", configs{k, 1});
-    run_child (configs{k, 2}, peers, moddir, "time", memfile);
+    run_child (configs{k, 2}, peers, moddir, mode, memfile, peerfile);
   end
 end
 
-function run_child (env, peers, moddir, mode, memfile)
-  cmd = sprintf ("%s octave-cli --no-gui --norc --quiet --no-history '%s' '%s' %s '%s'", ...
-                 env, peers, moddir, mode, memfile);
+function run_child (env, peers, moddir, mode, memfile, peerfile)
+  cmd = sprintf ("%s octave-cli --no-gui --norc --quiet --no-history '%s' '%s' %s '%s' '%s'", ...
+                 env, peers, moddir, mode, memfile, peerfile);
   fflush (stdout);
   status = system (cmd);
   if (status != 0)

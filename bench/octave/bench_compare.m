@@ -7,14 +7,24 @@
 % memory figures. The times are kept in S.times.(key) = [module, peer].
 % S = bench_compare (..., goal, pids): FMOD's memory is that of this process
 % and of the processes PIDS (the workers it uses), see bench_peak_mb.
+% FPEER may be a number instead: the peer's time in seconds, measured in
+% another process (a peer child of bench_children); it is then not called.
 function S = bench_compare (S, key, label, fmod, fpeer, nout, runs, goal, pids)
   if (nargin < 9), pids = []; end
   if (strcmp (S.mode, "memory"))
-    S.mem.(key) = [bench_peak_mb(fmod, nout, pids), bench_peak_mb(fpeer, nout)];
+    if (isnumeric (fpeer))
+      S.mem.(key) = [bench_peak_mb(fmod, nout, pids), NaN];
+    else
+      S.mem.(key) = [bench_peak_mb(fmod, nout, pids), bench_peak_mb(fpeer, nout)];
+    end
     return;
   end
   t_mod = bench_time (fmod, nout, runs);
-  t_peer = bench_time (fpeer, nout, runs);
+  if (isnumeric (fpeer))
+    t_peer = fpeer;
+  else
+    t_peer = bench_time (fpeer, nout, runs);
+  end
   S.times.(key) = [t_mod, t_peer];
   ratio = t_peer / t_mod;
   if (isempty (goal))
