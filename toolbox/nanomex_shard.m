@@ -246,9 +246,10 @@ classdef nanomex_shard < handle
       if ~isempty(err)
         error(struct('identifier', err.identifier, 'message', err.message));
       end
-      [bytes, shape] = nanomex_shard_results(form, probe_out, S.count, S.blocks, S.then, S.shape);
+      [bytes, shape, stride] = nanomex_shard_results(form, probe_out, S.count, S.blocks, S.block, ...
+                                                     S.then, S.shape);
       call = struct('module', S.module, 'args', {args}, 'nout', nk, 'then', S.then, 'bytes', bytes, ...
-                    'shape', shape, 'stride', S.block * prod(shape) / max(S.count, 1));
+                    'shape', shape, 'stride', stride);
       checked = toc(started);
       [S.state, per, err] = S.run('run', S.state, call);
       ran = toc(started);
@@ -260,11 +261,7 @@ classdef nanomex_shard < handle
                      sprintf('%s (in block %d of %d: %s %d to %d)', err.message, b, S.blocks, ...
                              form.unit, (b - 1) * S.block + 1, min(b * S.block, S.count))));
       end
-      if isstruct(per)
-        out = per.joined;   % joined by the engine
-      else
-        out = nanomex_shard_combine(form, per, probe_out, S.shape, S.then);
-      end
+      out = nanomex_shard_combine(form, per, probe_out, S.shape, S.then);
       parts = S.state.parts;
       S.timing = struct('check', checked, 'send', parts(1), 'wait', parts(2), 'receive', parts(3), ...
                         'combine', toc(started) - ran, 'total', toc(started));

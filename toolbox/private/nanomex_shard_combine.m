@@ -8,7 +8,14 @@ function out = nanomex_shard_combine(form, per, probe_out, shape, then)
 %   its X). With a per-block function THEN, each block's one result is
 %   joined along its last dimension (the second for a matrix or a
 %   vector). PROBE_OUT, the results on no sample, is the answer for a data
-%   set of no sample.
+%   set of no sample. PER may also be the struct of the blocks' results
+%   joined in one array (see NANOMEX_SHARD_RESULTS), PER.joined: the
+%   result itself, or the objectives' columns, one per block, added in
+%   block order here as well.
+if isstruct(per)
+  out = joined(form, per.joined, probe_out);
+  return;
+end
 nb = numel(per);
 if nb == 0
   out = probe_out;
@@ -47,5 +54,23 @@ switch form.combine
         parts = cellfun(@(p) p(:), parts, 'UniformOutput', false);
         out = {reshape(cat(1, parts{:}), shape)};
     end
+end
+end
+
+function out = joined(form, M, probe_out)
+if strcmp(form.combine, 'cat')
+  out = {M};
+  return;
+end
+total = M(:, 1);
+for b = 2:size(M, 2)
+  total = total + M(:, b);
+end
+out = cell(1, numel(probe_out));
+at = 0;
+for k = 1:numel(probe_out)
+  n = numel(probe_out{k});
+  out{k} = reshape(total(at + 1:at + n), size(probe_out{k}));
+  at = at + n;
 end
 end

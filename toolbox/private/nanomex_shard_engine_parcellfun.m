@@ -124,9 +124,9 @@ number = state.calls;
 fields = struct('module', call.module, 'folder', state.folder, 'nout', call.nout, 'args', number, ...
                 'header', 0, 'stride', 0, 'sent', []);
 joined = '';
-if ~isempty(call.shape) && call.bytes > 16 * nanomex_shard_transport('carried')
-  % a large result side by side: one file, filled by the workers at their
-  % blocks' places
+if ~isempty(call.shape) && call.bytes > nanomex_shard_transport('carried')
+  % results of known sizes, more than the replies carry: one file, filled
+  % by the workers at their blocks' places
   joined = nanomex_shard_transport('file', state.folder, 'o', number);
   fields.header = nanomex_shard_transport('begin joined', joined, call.shape);
   fields.stride = call.stride;
@@ -134,8 +134,9 @@ if ~isempty(call.shape) && call.bytes > 16 * nanomex_shard_transport('carried')
     no_room(state, w.bytes + call.bytes, 'its arguments and results', who);
   end
 end
-if w.bytes <= nanomex_shard_transport('carried')
+if w.bytes <= nanomex_shard_transport('carried') / 8
   fields.sent = sent;   % small: in every job, which costs less than a file
+  % (larger ones cost the pipes more than a file that every worker reads)
 elseif ~nanomex_shard_transport('write', nanomex_shard_transport('file', state.folder, 'a', number), sent)
   nanomex_shard_transport('empty', state.folder);
   no_room(state, w.bytes + call.bytes, 'its arguments and results', who);
@@ -153,7 +154,7 @@ for attempt = 1:2
   if ~isempty(joined) && strcmp(status, 'complete') && isempty(err)
     [value, ok] = nanomex_shard_transport('end joined', joined, fields.header + 8 * prod(call.shape));
     if ok
-      per = struct('joined', {{value}});
+      per = struct('joined', {value});
     else
       status = 'incomplete';
     end
@@ -169,8 +170,7 @@ for attempt = 1:2
     break;
   end
 end
-if ~isempty(call.then) || ~isempty(joined) || w.bytes > nanomex_shard_transport('carried') ...
-   || call.bytes > state.count * nanomex_shard_transport('carried')
+if isempty(fields.sent) || ~isempty(joined) || ~isempty(call.then) || call.bytes > nanomex_shard_transport('carried')
   nanomex_shard_transport('empty', state.folder);   % files were written
 end
 eng = engine();
@@ -371,7 +371,7 @@ while true
     end
   end
   pause(wait);
-  if elapsed > 0.01
+  if elapsed > 0.1
     wait = min(1.5 * wait, 0.02);   % a long round: Ctrl-C is still seen within 20 ms
   end
 end

@@ -20,6 +20,8 @@ function [name, fun, workers] = nanomex_shard_engines(engine, wanted, nb)
 %     N = FUN('workers', WANTED)      the workers it can give
 %     STATE = FUN('open', SET)        make the blocks resident
 %     [STATE, PER, ERR] = FUN('run', STATE, CALL)   a call on every block
+%                                     (PER the blocks' results, or them
+%                                     joined: see nanomex_shard_combine)
 %     HELD = FUN('held', STATE)       what each worker holds
 %     FUN('close', STATE)             release the blocks
 %   A new engine is one file and one line of the table below.

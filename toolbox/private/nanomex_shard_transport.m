@@ -86,7 +86,13 @@ switch op
   case 'marks'
     varargout{1} = arrayfun(@(k) sprintf('d%d_%d', varargin{1}, k), 1:varargin{2}, 'UniformOutput', false);
   case 'marked'
-    varargout{1} = ismember(varargin{2}, readdir(varargin{1}));
+    listed = readdir(varargin{1});
+    marks = varargin{2};
+    there = false(size(marks));
+    for k = 1:numel(marks)
+      there(k) = any(strcmp(marks{k}, listed));   % ismember costs ten times as much
+    end
+    varargout{1} = there;
   case 'unmark'
     for k = 1:numel(varargin{2})
       [~, ~] = unlink([varargin{1}, filesep(), varargin{2}{k}]);
@@ -245,19 +251,23 @@ umask(old);
 if fid < 0
   return;
 end
-n = fwrite(fid, 'Octave-1-L', 'char') + fwrite(fid, 0, 'uint8') ...
-    + fwrite(fid, numel(name), 'int32') + fwrite(fid, name, 'char') + fwrite(fid, 0, 'int32') ...
-    + fwrite(fid, [0, 255], 'uint8') + fwrite(fid, 6, 'int32') + fwrite(fid, 'matrix', 'char') ...
-    + fwrite(fid, [-numel(shape), shape], 'int32') + fwrite(fid, 7, 'uint8');
-want = 10 + 1 + 1 + numel(name) + 1 + 2 + 1 + 6 + 1 + numel(shape) + 1;
-bytes = ftell(fid);
-if fclose(fid) == 0 && n == want
-  % its full length at once, as a file with a hole (Octave's fseek does
-  % not go past the end): the workers write into it in any order
-  status = system(sprintf('truncate -s %d %s', bytes + 8 * prod(shape), quoted(f)));
-  if status == 0
-    header = bytes;
-  end
+i32 = @(v) typecast(int32(v), 'uint8');
+head = [uint8('Octave-1-L'), 0, i32(numel(name)), uint8(name), i32(0), 0, 255, i32(6), ...
+        uint8('matrix'), i32([-numel(shape), shape]), 7];
+n = fwrite(fid, head, 'uint8') == numel(head);
+want = 1;
+bytes = numel(head);
+% Its full length at once (Octave's fseek does not go past the end), so
+% that the workers write into it in any order: zeros where they take less
+% time than the shell (up to 4 MB), else a hole made by truncate.
+small = prod(shape) <= 2^19;
+if small
+  n = n + (fwrite(fid, zeros(prod(shape), 1), 'double') == prod(shape));
+  want = want + 1;
+end
+if fclose(fid) == 0 && n == want && (small || system(sprintf('truncate -s %d %s', ...
+                                                         bytes + 8 * prod(shape), quoted(f))) == 0)
+  header = bytes;
 end
 end
 

@@ -88,8 +88,9 @@ try
           end
           w = whos('result');
           if job.stride > 0   % into the call's joined file, at the block's place
+            column = cellfun(@(r) r(:), result, 'UniformOutput', false);
             if ~nanomex_shard_transport('write at', nanomex_shard_transport('file', job.folder, 'o', job.args), ...
-                                        job.header + 8 * (b - 1) * job.stride, result{1})
+                                        job.header + 8 * (b - 1) * job.stride, vertcat(column{:}))
               reply.noRoom = true;
               break;
             end
