@@ -17,7 +17,7 @@ S = bench_session ();
 timing = strcmp (S.mode, "time");
 peer_only = strcmp (S.mode, "peer");
 root = fileparts (fileparts (fileparts (mfilename ("fullpath"))));
-addpath (fullfile (root, "toolbox"), "-end");
+addpath (fullfile (root, "toolbox"), fullfile (root, "toolbox", "demo"), "-end");   % demo_pooled_features
 addpath (fullfile (root, "tests", "octave"), "-end");   % shard_store_tokens, for the worker count
 pkg load parallel
 
@@ -373,7 +373,7 @@ clear imgs
 % positions, bordered to 32 x 32) projected on 8 directions, the rectified
 % coefficients averaged over 4 x 4 blocks of positions: 784 features per
 % image. The demo's serial loop (patch_features_loop) against the sharded
-% call that pools each block on its worker ('then', patch_features_pooled)
+% call that pools each block on its worker ('then', demo_pooled_features)
 % so that only the features cross; the same bits are checked first. Pooling
 % a block at once is faster than image by image, so the same blocks pooled
 % serially in the caller (patch_features_blocks) are shown too: what the
@@ -399,7 +399,7 @@ else
 end
 for P = counts
   try
-    [Sh, fsh, pids] = sharded_set ("patch_project", {fimgs, "block", fblock, "then", @patch_features_pooled}, ...
+    [Sh, fsh, pids] = sharded_set ("patch_project", {fimgs, "block", fblock, "then", @demo_pooled_features}, ...
                                    fargs, P, [], false);
   catch e
     if (timing)   % a layer without the per-block function refuses the option
@@ -431,7 +431,7 @@ end
 % sharded, then pooled in the caller.
 if (timing && any (counts == 8))
   Sh = nanomex_shard ("patch_project", fimgs, "block", fblock, "workers", 8);
-  ffull = @() patch_features_pooled (nanomex_sharded (Sh, fargs{:}));
+  ffull = @() demo_pooled_features (nanomex_sharded (Sh, fargs{:}));
   assert (isequal (ffull (), fserial ()));
   t_full = bench_time (ffull, 1, 5);
   printf ("  (for comparison: the full result sharded on %d workers and pooled in the caller %.0f ms, %.2fx the serial loop)\n", ...

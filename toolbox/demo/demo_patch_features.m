@@ -30,18 +30,21 @@ basis = V(:, order(1:Kb))';             % rows are the basis vectors
 demo_say('   basis of %d patches of %d x %d from %d images: %.1f%% of the variance\n', ...
          Kb, side, side, npca, 100 * sum(e(order(1:Kb))) / sum(e));
 
-% features: rectified coefficients, pooled over 4 x 4 blocks of positions
+% features: rectified coefficients, pooled over 4 x 4 blocks of positions,
+% each block of images pooled where it was projected (on every core)
 nf = Kb * 2 * 49;
-Ftr = zeros(nf, S); Fte = zeros(nf, T);
-marks = unique(round((1:10) * (S + T) / 10));
+images = zeros(28 + 2 * rad, 28 + 2 * rad, 1, S + T);
 for n = 1:(S + T)
-  if n <= S
-    Ftr(:, n) = features(data.Xtr(:, n), basis, mpatch, rad, Kb);
-  else
-    Fte(:, n - S) = features(data.Xte(:, n - S), basis, mpatch, rad, Kb);
-  end
-  if any(n == marks), demo_say('   projecting %d/%d\n', n, S + T); end
+  if n <= S, x = data.Xtr(:, n); else, x = data.Xte(:, n - S); end
+  images(:, :, 1, n) = reshape(demo_bordered(x, rad), 28 + 2 * rad, 28 + 2 * rad);
 end
+shards = nanomex_shard('patch_project', images, 'then', @demo_pooled_features);
+clear images
+F = nanomex_sharded(shards, R, H28, H28, C1, basis, mpatch);
+demo_say('   %d images projected and pooled in %d blocks, %s\n', S + T, shards.blocks, ...
+         demo_engine(shards));
+clear shards
+Ftr = F(:, 1:S); Fte = F(:, S + 1:end);
 fm = mean(Ftr, 2); fs = std(Ftr, 0, 2) + 1e-8;
 Ftr = (Ftr - fm) ./ fs; Fte = (Fte - fm) ./ fs;
 W = demo_fit_logistic([Ftr; ones(1, S)], data.ytr, data.K, 1e-4, iters);
@@ -51,13 +54,4 @@ r.side = side;
 r.time = toc(t0);
 demo_say('   logistic regression on %d pooled patch features: test accuracy %.4f (%.1f s)\n', ...
          nf, r.acc, r.time);
-end
-
-function F = features(x, basis, mpatch, rad, Kb)
-coef = zeros(Kb, 28 * 28);
-patch_project(demo_bordered(x, rad), coef, int32(rad), int32(28), int32(28), int32(1), basis, mpatch);
-% positive and negative parts, each averaged over 4 x 4 blocks of positions
-parts = [max(coef, 0); max(-coef, 0)];
-parts = reshape(parts, 2 * Kb, 4, 7, 4, 7);
-F = reshape(mean(mean(parts, 2), 4), [], 1);
 end

@@ -7,10 +7,5 @@ function S = demo_shard(module, X, y, w)
 %   The fit then calls NANOMEX_SHARDED(S, ...) in place of MODULE; the
 %   workers' copies are released when S is cleared (when the fit returns).
 S = nanomex_shard(module, X, y, w);
-if strcmp(S.engine, 'serial')
-  how = 'serially in this process';
-else
-  how = sprintf('on %d workers (%s)', S.workers, S.engine);
-end
-demo_say('   %s over %d blocks of %d samples, %s\n', module, S.blocks, S.block, how);
+demo_say('   %s over %d blocks of %d samples, %s\n', module, S.blocks, S.block, demo_engine(S));
 end
