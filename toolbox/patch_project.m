@@ -31,27 +31,7 @@
 %     fresh right before the call, or call PATCH_PROJECT_FRESH, which
 %     returns the projections as a new array and changes no variable:
 %       Q = zeros(K, height*width);  patch_project(img, Q, ...);   % safe
-%     What other arrays passed as COEF do, in Octave 7.3 (as tested):
-%       - the write reaches the storage of the variable COEF, and so every
-%         variable that shares it (Q = COEF, a struct field or a cell
-%         element assigned COEF, Q(:) = COEF), for: COEF itself or any of
-%         those; COEF(:) and COEF(:, :); a range of columns COEF(:, 2:3) or
-%         one column COEF(:, k); a range within one column COEF(2:3, k); a
-%         linear range COEF(4:9); reshape(COEF, ...), double(COEF),
-%         full(COEF), [COEF], squeeze(COEF); the transpose of a vector
-%         (COEF' or COEF.' of a row or a column);
-%       - a variable that holds a literal (COEF = [1 2 3], COEF = 5) shares
-%         the literal's storage with the program text: the next run of that
-%         line starts from the written values;
-%       - the write is lost (the module gets a copy) for: an index vector
-%         COEF(:, [2 3]); some of the rows COEF(1:2, :); one element
-%         COEF(k); the transpose of a matrix; arithmetic (COEF + 0, -COEF);
-%         a range (1:n), eye, diag, a permutation matrix.
-%     In MATLAB: MathWorks documents that Q = COEF shares storage until one
-%     of the two is changed, and that a MEX file must not change its inputs;
-%     it does not document which other expressions pass a variable's own
-%     storage to a MEX file, so that is unknown: use PATCH_PROJECT_FRESH
-%     there.
+%     What else shares storage, in Octave and MATLAB: see NANOMEX_IN_PLACE.
 %     COEF sharing storage with IMAGE, BASIS, MU or a setting is refused
 %     (aliased).
 %
@@ -74,12 +54,6 @@
 %     nanomex:internal                an unexpected failure in the module
 %     nanomex:notBuilt                the compiled module is not on the path
 %   A refused call leaves COEF unchanged.
-%   Out of memory: Octave makes a full copy of an argument held in a compact
-%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
-%   module first reads it; when the process has no room for the copy, Octave
-%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
-%   large for Octave's index type") or an error without identifier
-%   ("patch_project: failed to allocate N bytes of memory").
 %
 %   Example
 %     img = randn(7, 5, 2);             % r = 1, 5 x 3 interior, 2 planes
@@ -88,7 +62,8 @@
 %                   eye(18), zeros(18, 1));
 %     % Q now equals what patch_gather writes for the same image
 %
-%   See also PATCH_PROJECT_FRESH, PATCH_GATHER.
+%   See also NANOMEX_IN_PLACE, NANOMEX_ERRORS, PATCH_PROJECT_FRESH,
+%   PATCH_GATHER.
 
 function patch_project(varargin)
 nanomex_not_built('patch_project');

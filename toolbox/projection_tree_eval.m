@@ -50,19 +50,6 @@
 %                                              module
 %     nanomex:notBuilt                         the compiled module is not on
 %                                              the path
-%   Out of memory: the memory of each result is asked for before the result
-%   is made (in Octave twice over: Octave copies every result when the call
-%   returns), so a result the process has no room for raises
-%   nanomex:outOfMemory before anything is computed, and nothing is
-%   returned. The host's own error comes instead when memory runs out after
-%   that request, or when there is no room for the full copy Octave makes of
-%   an argument held in a compact form (a range such as 1:n, eye, diag, a
-%   permutation matrix) when the module first reads it: in Octave,
-%   Octave:bad-alloc ("out of memory or dimension too large for Octave's
-%   index type") or an error without identifier ("projection_tree_eval:
-%   failed to allocate N bytes of memory"); in MATLAB, MATLAB's own error
-%   (its documentation: a creation call without enough free heap space ends
-%   the MEX file).
 %
 %   Example
 %     % the root splits on direction 1 at threshold 0; nodes 2, 3 are leaves
@@ -70,7 +57,7 @@
 %                                   [0.5 0 -1], 1, 0)
 %     % leaves = [3 2 2]
 %
-%   See also NANOMEX_DEMO.
+%   See also NANOMEX_ERRORS, NANOMEX_DEMO.
 
 function leaves = projection_tree_eval(varargin)
 nanomex_not_built('projection_tree_eval');

@@ -1,7 +1,9 @@
 % Every module's help file follows the toolbox's one convention: an H1 line
 % "%NAME  Summary" of at most 76 characters, the sections users look for,
-% every error identifier the module can raise, and a body that raises
-% nanomex:notBuilt through the shared stub.
+% every error identifier the module can raise, a See also pointer to the
+% topic pages that state what modules share (help nanomex_errors, and help
+% nanomex_in_place for a module that writes in place) instead of their
+% text, and a body that raises nanomex:notBuilt through the shared stub.
 
 %!function reasons = module_reasons (src)
 %!  % The reasons a module's argument checks can raise, from its source: the
@@ -70,9 +72,18 @@
 %!             [name ": no section " section{1}]);
 %!   end
 %!   src = with_headers (fullfile (root, "modules", m.name), fullfile (root, "core"));
-%!   for r = module_reasons (src)
+%!   reasons = module_reasons (src);
+%!   for r = reasons
 %!     id = ["nanomex:" name ":" r{1}];
 %!     assert (! isempty (strfind (help, id)), [name ": help does not list " id]);
+%!   end
+%!   see = regexp (help, '^%   See also (.*?)(^%\s*$|\z)', "tokens", "once", "lineanchors"){1};
+%!   topics = {"NANOMEX_ERRORS", "Octave:bad-alloc"; "NANOMEX_IN_PLACE", "MathWorks documents"};
+%!   for t = 1:(1 + any (strcmp (reasons, "aliased")))   % aliased: it writes in place
+%!     assert (! isempty (regexp (see, ['\<' topics{t, 1} '\>'], "once")), ...
+%!             [name ": See also does not name " topics{t, 1}]);
+%!     assert (isempty (strfind (help, topics{t, 2})), ...
+%!             [name ": help repeats the text of " lower(topics{t, 1}) " instead of pointing to it"]);
 %!   end
 %!   for id = {"nanomex:outOfMemory", "nanomex:internal", "nanomex:notBuilt"}
 %!     assert (! isempty (strfind (help, id{1})), [name ": help does not list " id{1}]);
