@@ -1,7 +1,7 @@
 %PATCH_GATHER_COLUMN  Patches of one interior image column, in place.
-%   PATCH_GATHER_COLUMN(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH, PLANES, COL)
-%   copies the patch of interior pixel (y, COL) into column y of PATCHES,
-%   for y = 1..HEIGHT: the columns (COL-1)*HEIGHT+1 .. COL*HEIGHT that
+%   PATCH_GATHER_COLUMN(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH, PLANES, COLUMN)
+%   copies the patch of interior pixel (y, COLUMN) into column y of PATCHES,
+%   for y = 1..HEIGHT: the columns (COLUMN-1)*HEIGHT+1 .. COLUMN*HEIGHT that
 %   PATCH_GATHER would write, moved to the front, each in PATCH_GATHER's
 %   element order.
 %
@@ -13,12 +13,12 @@
 %              PLANES*(2*RADIUS+1)^2: receives the patches, in place
 %     RADIUS, HEIGHT, WIDTH, PLANES   int32 scalars, as for PATCH_GATHER;
 %              WIDTH only sets the plane stride Hp*Wp
-%     COL      int32 scalar, the interior column, 1..WIDTH
+%     COLUMN      int32 scalar, the interior column, 1..WIDTH
 %
 %   Results
 %     None: rows 1..L of columns 1..HEIGHT of PATCHES are written;
 %     everything else keeps its values. A zero or negative HEIGHT or
-%     PLANES, or a negative RADIUS, copies nothing, whatever COL is.
+%     PLANES, or a negative RADIUS, copies nothing, whatever COLUMN is.
 %
 %   In place
 %     PATCH_GATHER_COLUMN writes into the storage of PATCHES without copying
@@ -40,7 +40,7 @@
 %                                           2^31 or more rows or columns
 %     nanomex:patch_gather_column:argShape  PATCHES with fewer than L rows
 %                                           or HEIGHT columns
-%     nanomex:patch_gather_column:setting   COL outside 1..WIDTH while
+%     nanomex:patch_gather_column:setting   COLUMN outside 1..WIDTH while
 %                                           something is to be copied
 %     nanomex:patch_gather_column:aliased   PATCHES shares storage with
 %                                           another argument

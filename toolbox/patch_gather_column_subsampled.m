@@ -1,6 +1,6 @@
 %PATCH_GATHER_COLUMN_SUBSAMPLED  Thinned patches of one column, in place.
 %   PATCH_GATHER_COLUMN_SUBSAMPLED(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH,
-%   PLANES, COL, STEP) works as PATCH_GATHER_COLUMN, but inside every window
+%   PLANES, COLUMN, STEP) works as PATCH_GATHER_COLUMN, but inside every window
 %   only every STEP-th row of every STEP-th column is taken, counted from
 %   the window's first row and column: n = floor(2*RADIUS/STEP) + 1 samples
 %   per direction (offsets 0, STEP, ..., (n-1)*STEP), Ls = PLANES*n^2
@@ -13,7 +13,7 @@
 %              PATCH_GATHER
 %     PATCHES  real full double, Mp x (at least HEIGHT), Mp >= Ls: written
 %              in place
-%     RADIUS, HEIGHT, WIDTH, PLANES, COL   int32 scalars, as for
+%     RADIUS, HEIGHT, WIDTH, PLANES, COLUMN   int32 scalars, as for
 %              PATCH_GATHER_COLUMN
 %     STEP     int32 scalar, at least 1
 %
@@ -44,7 +44,7 @@
 %     nanomex:patch_gather_column_subsampled:argShape
 %         PATCHES with fewer than Ls rows or HEIGHT columns
 %     nanomex:patch_gather_column_subsampled:setting
-%         STEP below 1, or COL outside 1..WIDTH while something is copied
+%         STEP below 1, or COLUMN outside 1..WIDTH while something is copied
 %     nanomex:patch_gather_column_subsampled:aliased
 %         PATCHES shares storage with another argument
 %     nanomex:outOfMemory   working memory could not be allocated

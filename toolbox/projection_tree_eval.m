@@ -1,27 +1,31 @@
 %PROJECTION_TREE_EVAL  Leaf reached by each sample in a tree of projections.
-%   LEAVES = PROJECTION_TREE_EVAL(PROJ, THR, KIDS, SAMPLES, DIRS, MU) sends
-%   every sample column down a tree of linear projections and returns the
-%   leaf each one reaches. At inner node n the centred sample x - MU is
-%   projected on direction p = PROJ(n):
-%     v = sum over i, in order, of (x(i) - MU(i))*DIRS(i, p),
-%   and the sample goes to KIDS(n, 1) when v <= THR(n), else to KIDS(n, 2).
-%   A sample computes each direction at most once, however many nodes on
-%   its path name it.
+%   LEAVES = PROJECTION_TREE_EVAL(NODE_PROJECTION, NODE_THRESHOLD,
+%   NODE_CHILDREN, SAMPLES, DIRECTIONS, MEAN) sends every sample column
+%   down a tree of linear projections and returns the leaf each one
+%   reaches. At inner node n the centred sample x - MEAN is projected on
+%   direction p = NODE_PROJECTION(n):
+%     v = sum over i, in order, of (x(i) - MEAN(i))*DIRECTIONS(i, p),
+%   and the sample goes to NODE_CHILDREN(n, 1) when v <= NODE_THRESHOLD(n),
+%   else to NODE_CHILDREN(n, 2). A sample computes each direction at most
+%   once, however many nodes on its path name it.
 %
 %   Arguments (real full double arrays; none is changed)
-%     PROJ     one entry per node (nodes counted from 1): the direction
-%              (column of DIRS, from 1) the node tests; 0 marks a leaf
-%     THR      one entry per node: the split threshold
-%     KIDS     Mn x 2: row n holds node n's children, column 1 taken when
-%              the projection is <= the threshold, column 2 when greater
-%     SAMPLES  D x N, one sample per column
-%     DIRS     D x K, one direction per column
-%     MU       at least D elements, subtracted from every sample
+%     NODE_PROJECTION  one entry per node (nodes counted from 1): the
+%                      direction (column of DIRECTIONS, from 1) the node
+%                      tests; 0 marks a leaf
+%     NODE_THRESHOLD   one entry per node: the split threshold
+%     NODE_CHILDREN    Mn x 2: row n holds node n's children, column 1
+%                      taken when the projection is <= the threshold,
+%                      column 2 when greater
+%     SAMPLES          D x N, one sample per column
+%     DIRECTIONS       D x K, one direction per column
+%     MEAN             at least D elements, subtracted from every sample
 %   Node entries are read by truncation toward zero (fix). Before anything
 %   is made the tree is walked from node 1 through both children of every
-%   inner node it reaches: every node reached must lie within PROJ, THR and
-%   the rows of KIDS, every inner node's direction in 1..K, and no path may
-%   come back to a node on it.
+%   inner node it reaches: every node reached must lie within
+%   NODE_PROJECTION, NODE_THRESHOLD and the rows of NODE_CHILDREN, every
+%   inner node's direction in 1..K, and no path may come back to a node on
+%   it.
 %
 %   Results
 %     LEAVES   1 x N: the index of the leaf each sample reaches
@@ -34,10 +38,11 @@
 %     nanomex:projection_tree_eval:nargout     more than 1 result requested
 %     nanomex:projection_tree_eval:argClass    an argument is not a real
 %                                              full double array
-%     nanomex:projection_tree_eval:argShape    DIRS without D rows, or KIDS
-%                                              with fewer than 2 columns when
-%                                              the root is an inner node
-%     nanomex:projection_tree_eval:argSize     MU with fewer than D
+%     nanomex:projection_tree_eval:argShape    DIRECTIONS without D rows, or
+%                                              NODE_CHILDREN with fewer than
+%                                              2 columns when the root is an
+%                                              inner node
+%     nanomex:projection_tree_eval:argSize     MEAN with fewer than D
 %                                              elements, no root node; 2^31
 %                                              or more rows or columns
 %     nanomex:projection_tree_eval:indexRange  a direction or child index

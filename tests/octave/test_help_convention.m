@@ -160,3 +160,41 @@
 %!     assert (! isempty (strfind (help, id{1})), [name{1} ": help does not list " id{1}]);
 %!   end
 %! end
+
+%!function names = help_argument_names (help)
+%!  % the names the Arguments section of a help text lists, in order: each
+%!  % entry's leading NAME or NAME, NAME, ... at the entries' indentation
+%!  section = regexp (help, '^%   Arguments[^\n]*\n(.*?)^%   [A-Z]', "tokens", "once", "lineanchors");
+%!  names = {};
+%!  if (isempty (section)), return; end
+%!  for e = regexp (section{1}, '^%     ([A-Z][A-Z0-9_]*(?:, [A-Z][A-Z0-9_]*)*)(?=\s|$)', "tokens", "lineanchors")
+%!    names = [names, strsplit(e{1}{1}, ", ")];
+%!  end
+
+%!test
+%! % one name per argument: the names a module's errors give (its refusal of
+%! % a call with no arguments lists them all) are its help's Arguments, in
+%! % capitals and in order; so are nanomex_shard's per-sample arrays for
+%! % each module in its table
+%! here = fileparts (which ("nanomex_build"));
+%! mods = dir (fullfile (fileparts (here), "modules", "*.cpp"));
+%! for m = mods'
+%!   name = m.name(1:end-4);
+%!   err = expect_error (["nanomex:" name ":nargin"], @() feval (name));
+%!   said = regexp (err.message, 'arguments? \(([^)]*)\)', "tokens", "once");
+%!   assert (! isempty (said), [name ": no names in its nargin message: " err.message]);
+%!   listed = help_argument_names (fileread (fullfile (here, [name ".m"])));
+%!   assert (isequal (listed, upper (strsplit (said{1}, ", "))), ...
+%!           [name ": the help's Arguments (" strjoin(listed, ", ") ") are not the names its errors give (" said{1} ")"]);
+%! end
+%! shard_help = fileread (fullfile (here, "nanomex_shard.m"));
+%! err = expect_error ("nanomex:nanomex_shard:module", @() nanomex_shard ("no_such_module"));
+%! sharded = strsplit (regexp (err.message, 'must name (.*)$', "tokens", "once"){1}, ", ");
+%! assert (numel (sharded) >= 5, err.message);
+%! for name = sharded
+%!   err = expect_error ("nanomex:nanomex_shard:nargin", @() nanomex_shard (name{1}));
+%!   said = regexp (err.message, 'arrays \(([^)]*)\)', "tokens", "once"){1};
+%!   row = regexp (shard_help, ['^%     ' name{1} ' +([A-Z]\w*(?:, [A-Z]\w*)*)'], "tokens", "once", "lineanchors");
+%!   assert (! isempty (row) && strcmp (row{1}, said), ...
+%!           ["nanomex_shard: the help's DATA for " name{1} " is not what its error names (" said ")"]);
+%! end
