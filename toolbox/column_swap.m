@@ -60,3 +60,9 @@ end
 %! A = zeros (2, 3) + V;
 %! column_swap (A, int32 ([3 1 2]));
 %! assert (V, [1 3 5; 2 4 6]);
+
+%!demo
+%! % exchange column c with column P(c), c = 1..N in turn, in place
+%! A = zeros (2, 4) + [1 3 5 7; 2 4 6 8]
+%! column_swap (A, int32 ([4 1 2 3]));
+%! A

@@ -64,3 +64,10 @@ end
 %! [f, dW] = logistic_objective ([1; 2], 2, zeros (2, 2), 3);
 %! assert (f, 3 * log (0.5));
 %! assert (dW, [-1.5 -3; 1.5 3]);
+
+%!demo
+%! % objective and gradient of a 3-class logistic regression on 200 samples
+%! X = [randn(2, 200); ones(1, 200)];  y = randi (3, 1, 200);  wt = ones (1, 200);
+%! [f, dW] = logistic_objective (X, y, zeros (3, 3), wt);
+%! printf ("f at zero weights: %.4f (200*log(1/3) = %.4f)\n", f, 200 * log (1/3));
+%! dW

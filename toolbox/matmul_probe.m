@@ -42,3 +42,7 @@ end
 %!test
 %! s = evalc ("matmul_probe ([1 2; 3 4], [5; 6])");
 %! assert (s, sprintf ("2 x 1 array:\n  17.0000 \n  39.0000 \n*(C.dalloc): 2 \n"));
+
+%!demo
+%! % a product formed with the toolbox's matrix class, printed with its ownership flag
+%! matmul_probe ([1 2; 3 4], [5; 6])

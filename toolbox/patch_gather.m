@@ -67,3 +67,10 @@ end
 %! P = zeros (9, 1);
 %! patch_gather (reshape (1:9, 3, 3), P, int32 (1), int32 (1), int32 (1), int32 (1));
 %! assert (P', 1:9);
+
+%!demo
+%! % the 3 x 3 patch of every pixel of a 4 x 5 interior (border r = 1)
+%! img = zeros (6, 7);  img(2:5, 2:6) = magic (5)(1:4, :);
+%! P = zeros (9, 4 * 5);
+%! patch_gather (img, P, int32 (1), int32 (4), int32 (5), int32 (1));
+%! reshape (P(:, 6), 3, 3)          % the patch of pixel (2, 2)

@@ -70,3 +70,10 @@ end
 %! P = zeros (2, 4);
 %! patch_gather_column (reshape (1:24, 4, 3, 2), P, int32 (0), int32 (4), int32 (3), int32 (2), int32 (3));
 %! assert (P, [9 10 11 12; 21 22 23 24]);
+
+%!demo
+%! % the patches of the pixels of interior column 2 only
+%! img = reshape (1:30, 5, 6);      % r = 1 around a 3 x 4 interior
+%! P = zeros (9, 3);
+%! patch_gather_column (img, P, int32 (1), int32 (3), int32 (4), int32 (1), int32 (2));
+%! P

@@ -70,3 +70,11 @@ end
 %! P = zeros (9, 1);
 %! patch_gather_column_subsampled (reshape (1:25, 5, 5), P, int32 (2), int32 (1), int32 (1), int32 (1), int32 (1), int32 (2));
 %! assert (P', [1 3 5 11 13 15 21 23 25]);
+
+%!demo
+%! % a 5 x 5 window thinned to every second row and column: 9 of 25 elements
+%! img = reshape (1:49, 7, 7);      % r = 2 around a 3 x 3 interior
+%! P = zeros (9, 3);
+%! patch_gather_column_subsampled (img, P, int32 (2), int32 (3), int32 (3), ...
+%!                                 int32 (1), int32 (2), int32 (2));
+%! P

@@ -78,3 +78,12 @@ end
 %! Q = zeros (18, 15);
 %! patch_project (img, Q, int32 (1), int32 (5), int32 (3), int32 (2), eye (18), zeros (18, 1));
 %! assert (Q, P);
+
+%!demo
+%! % project every 3 x 3 patch of an image onto two basis vectors
+%! img = zeros (22, 22);  img(2:21, 2:21) = peaks (20);
+%! basis = [ones(1, 9) / 9; -1 0 1 -1 0 1 -1 0 1];   % mean, horizontal slope
+%! Q = zeros (2, 20 * 20);
+%! patch_project (img, Q, int32 (1), int32 (20), int32 (20), int32 (1), basis, zeros (9, 1));
+%! subplot (1, 2, 1); imagesc (reshape (Q(1, :), 20, 20)); title ("patch mean");
+%! subplot (1, 2, 2); imagesc (reshape (Q(2, :), 20, 20)); title ("horizontal slope");

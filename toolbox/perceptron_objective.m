@@ -71,3 +71,10 @@ end
 %! assert (f, 2 * log (0.5), 1e-15);
 %! assert (dW2, zeros (2, 3));
 %! assert (dW1, zeros (3, 2));
+
+%!demo
+%! % objective and gradients of a two-layer network, 4 hidden units, 3 classes
+%! X = randn (5, 100);  y = randi (3, 1, 100);  wt = ones (1, 100);
+%! W2 = randn (3, 4) / 2;  W1 = randn (4, 5) / 2;
+%! [f, dW2, dW1] = perceptron_objective (X, y, W2, W1, wt);
+%! printf ("f = %.4f; gradient norms %.4f and %.4f\n", f, norm (dW2), norm (dW1));

@@ -91,3 +91,14 @@ end
 %! assert (f, -0.849433068, 1e-9);
 %! assert (W2, [0.483307671; -0.483307671], 1e-9);
 %! assert (W1, 0.0904524584, 1e-10);
+
+%!demo
+%! % six passes of SGD on two separable classes; the objective rises
+%! X = [randn(2, 100) - 1, randn(2, 100) + 1];  y = [ones(1, 100), 2 * ones(1, 100)];
+%! W2 = zeros (2, 3) + randn (2, 3) / 2;  W1 = zeros (3, 2) + randn (3, 2) / 2;
+%! f = zeros (1, 6);
+%! for pass = 1:6
+%!   f(pass) = perceptron_train (X, y, W2, W1, ones (1, 200), 0.05);
+%! end
+%! plot (1:6, f, "o-"); xlabel ("pass"); ylabel ("f"); title ("perceptron\\_train");
+%! f

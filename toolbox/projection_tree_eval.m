@@ -69,3 +69,12 @@ nanomex_not_built('projection_tree_eval');
 end
 
 %!assert (projection_tree_eval ([1 0 0], [0 0 0], [2 3; 0 0; 0 0], [0.5 0 -1], 1, 0), [3 2 2])
+
+%!demo
+%! % a depth-2 tree: split on x(1), then on x(2); four leaves, 4..7
+%! proj = [1 2 2 0 0 0 0];  thr = zeros (1, 7);
+%! kids = [2 3; 4 5; 6 7; zeros(4, 2)];
+%! S = randn (2, 500);
+%! leaves = projection_tree_eval (proj, thr, kids, S, eye (2), [0; 0]);
+%! scatter (S(1, :), S(2, :), 8, leaves); title ("leaf of each sample");
+%! accumarray (leaves', 1)'(4:7)    % samples per leaf

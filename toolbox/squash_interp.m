@@ -40,3 +40,10 @@ end
 %! assert (size (y), size (x));
 %! assert (max (abs (y - tanh (x))) < 2e-3);
 %! assert (squash_interp ([-20 -10 0 10 20 NaN]), [tanh(-10) tanh(-10) 0 tanh(10) tanh(10) NaN]);
+
+%!demo
+%! % the table tanh beside tanh, and its error (below 2e-3)
+%! x = linspace (-4, 4, 401);
+%! y = squash_interp (x);
+%! printf ("largest error against tanh: %.2g\n", max (abs (y - tanh (x))));
+%! plot (x, y, x, tanh (x), "--"); legend ("squash\\_interp", "tanh"); title ("table tanh");
