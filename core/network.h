@@ -15,7 +15,7 @@ inline void check_network_classes(const Gate& g)
     g.realDouble(2, "y");
     g.realDouble(3, "W2");
     g.realDouble(4, "W1");
-    g.realDouble(5, "w");
+    g.realDouble(5, "wt");
 }
 
 // Shapes that fit one another, and every label of the S samples in 1..K.
@@ -26,7 +26,7 @@ inline void check_network_shapes(const Gate& g)
     g.columnsEqual(3, "W2", g.rows(4), "one per row of W1");
     classifier::classes_for(g, 3, "W2", 1, "X");
     g.atLeastElements(2, "y", S, "one label per column of X");
-    g.atLeastElements(5, "w", S, "one weight per column of X");
+    g.atLeastElements(5, "wt", S, "one weight per column of X");
     classifier::labels_in_range(g, 2, "y", S, g.rows(3));
 }
 

@@ -170,16 +170,16 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
 {
     Gate g("logistic_objective", nlhs, nrhs, prhs);
     g.results(2);
-    g.arguments(4, "X, y, W, w");
+    g.arguments(4, "X, y, W, wt");
     g.realDouble(1, "X");
     g.realDouble(2, "y");
     g.realDouble(3, "W");
-    g.realDouble(4, "w");
+    g.realDouble(4, "wt");
     const long long D = g.rows(1), S = g.columns(1);
     g.atLeastColumns(3, "W", D, "one per row of X");
     classifier::classes_for(g, 3, "W", 1, "X");
     g.atLeastElements(2, "y", S, "one label per column of X");
-    g.atLeastElements(4, "w", S, "one weight per column of X");
+    g.atLeastElements(4, "wt", S, "one weight per column of X");
     classifier::labels_in_range(g, 2, "y", S, g.rows(3));
     plhs[0] = g.createDouble(1, 1);
     if (g.wants(2)) plhs[1] = g.createDouble(g.rows(3), g.columns(3));

@@ -192,7 +192,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
 {
     Gate g("perceptron_objective", nlhs, nrhs, prhs);
     g.results(3);
-    g.arguments(5, "X, y, W2, W1, w");
+    g.arguments(5, "X, y, W2, W1, wt");
     check_network_classes(g);
     check_network_shapes(g);
     plhs[0] = g.createDouble(1, 1);

@@ -166,7 +166,7 @@ NANOMEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArra
 {
     Gate g("perceptron_train", nlhs, nrhs, prhs);
     g.results(3);
-    const Arguments read = g.arguments(6, "X, y, W2, W1, w, rate");
+    const Arguments read = g.arguments(6, "X, y, W2, W1, wt, rate");
     check_network_classes(g);
     const double rate = g.doubleSetting(6, "rate");
     g.writtenInPlace(read, 3, "W2");   // trained in place

@@ -20,26 +20,7 @@
 %     right before the call, or call COLUMN_SWAP_FRESH, which returns the
 %     exchanged matrix as a new array and changes no variable:
 %       A = zeros(size(V)) + V;  column_swap(A, P);      % safe
-%     What other arrays passed as A do, in Octave 7.3 (as tested):
-%       - the write reaches the storage of the variable A, and so every
-%         variable that shares it (B = A, a struct field or a cell element
-%         assigned A, B(:) = A), for: A itself or any of those; A(:) and
-%         A(:, :); a range of columns A(:, 2:3) or one column A(:, k); a
-%         range within one column A(2:3, k); a linear range A(4:9);
-%         reshape(A, ...), double(A), full(A), [A], squeeze(A); the
-%         transpose of a vector (A' or A.' of a row or a column);
-%       - a variable that holds a literal (A = [1 2 3], A = 5) shares the
-%         literal's storage with the program text: the next run of that line
-%         starts from the written values;
-%       - the write is lost (the module gets a copy) for: an index vector
-%         A(:, [2 3]); some of the rows A(1:2, :); one element A(k); the
-%         transpose of a matrix; arithmetic (A + 0, -A); a range (1:n), eye,
-%         diag, a permutation matrix.
-%     In MATLAB: MathWorks documents that B = A shares storage until one of
-%     the two is changed, and that a MEX file must not change its inputs; it
-%     does not document which other expressions pass a variable's own
-%     storage to a MEX file, so that is unknown: use COLUMN_SWAP_FRESH
-%     there.
+%     What else shares storage, in Octave and MATLAB: see NANOMEX_IN_PLACE.
 %     An A that shares storage with P is refused (aliased).
 %
 %   Errors
@@ -56,19 +37,13 @@
 %     nanomex:internal                an unexpected failure in the module
 %     nanomex:notBuilt                the compiled module is not on the path
 %   A refused call leaves A unchanged.
-%   Out of memory: Octave makes a full copy of an argument held in a compact
-%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
-%   module first reads it; when the process has no room for the copy, Octave
-%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
-%   large for Octave's index type") or an error without identifier
-%   ("column_swap: failed to allocate N bytes of memory").
 %
 %   Example
 %     A = zeros(2, 3) + [1 3 5; 2 4 6];   % columns u, v, z
 %     column_swap(A, int32([3 1 2]));
 %     A                                   % [3 1 5; 4 2 6]: v, u, z
 %
-%   See also COLUMN_SWAP_FRESH, LU.
+%   See also NANOMEX_IN_PLACE, NANOMEX_ERRORS, COLUMN_SWAP_FRESH, LU.
 
 function column_swap(varargin)
 nanomex_not_built('column_swap');
@@ -85,3 +60,9 @@ end
 %! A = zeros (2, 3) + V;
 %! column_swap (A, int32 ([3 1 2]));
 %! assert (V, [1 3 5; 2 4 6]);
+
+%!demo
+%! % exchange column c with column P(c), c = 1..N in turn, in place
+%! A = zeros (2, 4) + [1 3 5 7; 2 4 6 8]
+%! column_swap (A, int32 ([4 1 2 3]));
+%! A

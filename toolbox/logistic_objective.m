@@ -49,25 +49,12 @@
 %     nanomex:notBuilt                       the compiled module is not on
 %                                            the path
 %   Every argument is checked before anything is computed.
-%   Out of memory: the memory of each result is asked for before the result
-%   is made (in Octave twice over: Octave copies every result when the call
-%   returns), so a result the process has no room for raises
-%   nanomex:outOfMemory before anything is computed, and nothing is
-%   returned. The host's own error comes instead when memory runs out after
-%   that request, or when there is no room for the full copy Octave makes of
-%   an argument held in a compact form (a range such as 1:n, eye, diag, a
-%   permutation matrix) when the module first reads it: in Octave,
-%   Octave:bad-alloc ("out of memory or dimension too large for Octave's
-%   index type") or an error without identifier ("logistic_objective: failed
-%   to allocate N bytes of memory"); in MATLAB, MATLAB's own error (its
-%   documentation: a creation call without enough free heap space ends the
-%   MEX file).
 %
 %   Example
 %     [f, dW] = logistic_objective([1; 2], 2, zeros(2, 2), 3)
 %     % f = 3*log(0.5), dW = [-1.5 -3; 1.5 3]
 %
-%   See also PERCEPTRON_OBJECTIVE, NANOMEX_LBFGS.
+%   See also NANOMEX_ERRORS, PERCEPTRON_OBJECTIVE, NANOMEX_LBFGS.
 
 function varargout = logistic_objective(varargin)
 nanomex_not_built('logistic_objective');
@@ -77,3 +64,10 @@ end
 %! [f, dW] = logistic_objective ([1; 2], 2, zeros (2, 2), 3);
 %! assert (f, 3 * log (0.5));
 %! assert (dW, [-1.5 -3; 1.5 3]);
+
+%!demo
+%! % objective and gradient of a 3-class logistic regression on 200 samples
+%! X = [randn(2, 200); ones(1, 200)];  y = randi (3, 1, 200);  wt = ones (1, 200);
+%! [f, dW] = logistic_objective (X, y, zeros (3, 3), wt);
+%! printf ("f at zero weights: %.4f (200*log(1/3) = %.4f)\n", f, 200 * log (1/3));
+%! dW

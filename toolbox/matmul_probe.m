@@ -25,12 +25,6 @@
 %     nanomex:outOfMemory            the product could not be allocated
 %     nanomex:internal               an unexpected failure in the module
 %     nanomex:notBuilt               the compiled module is not on the path
-%   Out of memory: Octave makes a full copy of an argument held in a compact
-%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
-%   module first reads it; when the process has no room for the copy, Octave
-%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
-%   large for Octave's index type") or an error without identifier
-%   ("matmul_probe: failed to allocate N bytes of memory").
 %
 %   Example
 %     matmul_probe([1 2; 3 4], [5; 6])
@@ -39,7 +33,7 @@
 %     %   39.0000
 %     % *(C.dalloc): 2
 %
-%   See also MTIMES.
+%   See also NANOMEX_ERRORS, MTIMES.
 
 function matmul_probe(varargin)
 nanomex_not_built('matmul_probe');
@@ -48,3 +42,7 @@ end
 %!test
 %! s = evalc ("matmul_probe ([1 2; 3 4], [5; 6])");
 %! assert (s, sprintf ("2 x 1 array:\n  17.0000 \n  39.0000 \n*(C.dalloc): 2 \n"));
+
+%!demo
+%! % a product formed with the toolbox's matrix class, printed with its ownership flag
+%! matmul_probe ([1 2; 3 4], [5; 6])

@@ -11,9 +11,12 @@
 %     MODULE                DATA (made resident)   per call (NANOMEX_SHARDED)
 %     logistic_objective    X, Y, WT               W
 %     perceptron_objective  X, Y, WT               W2, W1
-%     projection_tree_eval  SAMPLES                PROJ, THR, KIDS, DIRS, MU
+%     projection_tree_eval  SAMPLES                NODE_PROJECTION,
+%                                                  NODE_THRESHOLD,
+%                                                  NODE_CHILDREN,
+%                                                  DIRECTIONS, MEAN
 %     patch_project         IMAGES                 RADIUS, HEIGHT, WIDTH,
-%                                                  PLANES, BASIS, MU
+%                                                  PLANES, BASIS, MEAN
 %     squash_interp         X                      (nothing)
 %
 %   S = NANOMEX_SHARD(..., NAME, VALUE) with the options (names in any

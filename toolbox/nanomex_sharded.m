@@ -7,9 +7,10 @@
 %     [F, DW2, DW1] = nanomex_sharded(S, W2, W1)  perceptron_objective
 %       each result is the sum of the blocks' results, added one block at
 %       a time in block order (((r1 + r2) + r3) + ...);
-%     LEAVES = nanomex_sharded(S, PROJ, THR, KIDS, DIRS, MU)
+%     LEAVES = nanomex_sharded(S, NODE_PROJECTION, NODE_THRESHOLD,
+%                              NODE_CHILDREN, DIRECTIONS, MEAN)
 %       projection_tree_eval: 1 x N, the blocks' leaves side by side;
-%     Q = nanomex_sharded(S, RADIUS, HEIGHT, WIDTH, PLANES, BASIS, MU)
+%     Q = nanomex_sharded(S, RADIUS, HEIGHT, WIDTH, PLANES, BASIS, MEAN)
 %       patch_project: K x HEIGHT*WIDTH x N (K the rows of BASIS), Q(:,:,n)
 %       the projections of image n as patch_project adds them to zeros;
 %     Y = nanomex_sharded(S)                      squash_interp, size of X.

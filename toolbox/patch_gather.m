@@ -30,28 +30,7 @@
 %     made fresh right before the call, or call PATCH_GATHER_FRESH, which
 %     returns the patches as a new array and changes no variable:
 %       P = zeros(L, height*width);  patch_gather(img, P, ...);   % safe
-%     What other arrays passed as PATCHES do, in Octave 7.3 (as tested):
-%       - the write reaches the storage of the variable PATCHES, and so
-%         every variable that shares it (Q = PATCHES, a struct field or a
-%         cell element assigned PATCHES, Q(:) = PATCHES), for: PATCHES
-%         itself or any of those; PATCHES(:) and PATCHES(:, :); a range of
-%         columns PATCHES(:, 2:3) or one column PATCHES(:, k); a range
-%         within one column PATCHES(2:3, k); a linear range PATCHES(4:9);
-%         reshape(PATCHES, ...), double(PATCHES), full(PATCHES), [PATCHES],
-%         squeeze(PATCHES); the transpose of a vector (PATCHES' or PATCHES.'
-%         of a row or a column);
-%       - a variable that holds a literal (PATCHES = [1 2 3], PATCHES = 5)
-%         shares the literal's storage with the program text: the next run
-%         of that line starts from the written values;
-%       - the write is lost (the module gets a copy) for: an index vector
-%         PATCHES(:, [2 3]); some of the rows PATCHES(1:2, :); one element
-%         PATCHES(k); the transpose of a matrix; arithmetic (PATCHES + 0,
-%         -PATCHES); a range (1:n), eye, diag, a permutation matrix.
-%     In MATLAB: MathWorks documents that Q = PATCHES shares storage until
-%     one of the two is changed, and that a MEX file must not change its
-%     inputs; it does not document which other expressions pass a variable's
-%     own storage to a MEX file, so that is unknown: use PATCH_GATHER_FRESH
-%     there.
+%     What else shares storage, in Octave and MATLAB: see NANOMEX_IN_PLACE.
 %     PATCHES sharing storage with IMAGE or a setting is refused (aliased).
 %
 %   Errors
@@ -70,12 +49,6 @@
 %     nanomex:internal               an unexpected failure in the module
 %     nanomex:notBuilt               the compiled module is not on the path
 %   A refused call leaves PATCHES unchanged.
-%   Out of memory: Octave makes a full copy of an argument held in a compact
-%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
-%   module first reads it; when the process has no room for the copy, Octave
-%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
-%   large for Octave's index type") or an error without identifier
-%   ("patch_gather: failed to allocate N bytes of memory").
 %
 %   Example
 %     img = reshape(1:9, 3, 3);         % r = 1 border around a 1 x 1 interior
@@ -83,8 +56,8 @@
 %     patch_gather(img, P, int32(1), int32(1), int32(1), int32(1));
 %     P'                                % 1 2 3 4 5 6 7 8 9
 %
-%   See also PATCH_GATHER_FRESH, PATCH_GATHER_COLUMN,
-%   PATCH_GATHER_COLUMN_SUBSAMPLED, PATCH_PROJECT.
+%   See also NANOMEX_IN_PLACE, NANOMEX_ERRORS, PATCH_GATHER_FRESH,
+%   PATCH_GATHER_COLUMN, PATCH_GATHER_COLUMN_SUBSAMPLED, PATCH_PROJECT.
 
 function patch_gather(varargin)
 nanomex_not_built('patch_gather');
@@ -94,3 +67,10 @@ end
 %! P = zeros (9, 1);
 %! patch_gather (reshape (1:9, 3, 3), P, int32 (1), int32 (1), int32 (1), int32 (1));
 %! assert (P', 1:9);
+
+%!demo
+%! % the 3 x 3 patch of every pixel of a 4 x 5 interior (border r = 1)
+%! img = zeros (6, 7);  img(2:5, 2:6) = magic (5)(1:4, :);
+%! P = zeros (9, 4 * 5);
+%! patch_gather (img, P, int32 (1), int32 (4), int32 (5), int32 (1));
+%! reshape (P(:, 6), 3, 3)          % the patch of pixel (2, 2)

@@ -1,7 +1,7 @@
 %PATCH_GATHER_COLUMN  Patches of one interior image column, in place.
-%   PATCH_GATHER_COLUMN(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH, PLANES, COL)
-%   copies the patch of interior pixel (y, COL) into column y of PATCHES,
-%   for y = 1..HEIGHT: the columns (COL-1)*HEIGHT+1 .. COL*HEIGHT that
+%   PATCH_GATHER_COLUMN(IMAGE, PATCHES, RADIUS, HEIGHT, WIDTH, PLANES, COLUMN)
+%   copies the patch of interior pixel (y, COLUMN) into column y of PATCHES,
+%   for y = 1..HEIGHT: the columns (COLUMN-1)*HEIGHT+1 .. COLUMN*HEIGHT that
 %   PATCH_GATHER would write, moved to the front, each in PATCH_GATHER's
 %   element order.
 %
@@ -13,12 +13,12 @@
 %              PLANES*(2*RADIUS+1)^2: receives the patches, in place
 %     RADIUS, HEIGHT, WIDTH, PLANES   int32 scalars, as for PATCH_GATHER;
 %              WIDTH only sets the plane stride Hp*Wp
-%     COL      int32 scalar, the interior column, 1..WIDTH
+%     COLUMN      int32 scalar, the interior column, 1..WIDTH
 %
 %   Results
 %     None: rows 1..L of columns 1..HEIGHT of PATCHES are written;
 %     everything else keeps its values. A zero or negative HEIGHT or
-%     PLANES, or a negative RADIUS, copies nothing, whatever COL is.
+%     PLANES, or a negative RADIUS, copies nothing, whatever COLUMN is.
 %
 %   In place
 %     PATCH_GATHER_COLUMN writes into the storage of PATCHES without copying
@@ -27,28 +27,7 @@
 %     PATCH_GATHER_COLUMN_FRESH, which returns the patches as a new array
 %     and changes no variable:
 %       P = zeros(L, height);  patch_gather_column(img, P, ...);   % safe
-%     What other arrays passed as PATCHES do, in Octave 7.3 (as tested):
-%       - the write reaches the storage of the variable PATCHES, and so
-%         every variable that shares it (Q = PATCHES, a struct field or a
-%         cell element assigned PATCHES, Q(:) = PATCHES), for: PATCHES
-%         itself or any of those; PATCHES(:) and PATCHES(:, :); a range of
-%         columns PATCHES(:, 2:3) or one column PATCHES(:, k); a range
-%         within one column PATCHES(2:3, k); a linear range PATCHES(4:9);
-%         reshape(PATCHES, ...), double(PATCHES), full(PATCHES), [PATCHES],
-%         squeeze(PATCHES); the transpose of a vector (PATCHES' or PATCHES.'
-%         of a row or a column);
-%       - a variable that holds a literal (PATCHES = [1 2 3], PATCHES = 5)
-%         shares the literal's storage with the program text: the next run
-%         of that line starts from the written values;
-%       - the write is lost (the module gets a copy) for: an index vector
-%         PATCHES(:, [2 3]); some of the rows PATCHES(1:2, :); one element
-%         PATCHES(k); the transpose of a matrix; arithmetic (PATCHES + 0,
-%         -PATCHES); a range (1:n), eye, diag, a permutation matrix.
-%     In MATLAB: MathWorks documents that Q = PATCHES shares storage until
-%     one of the two is changed, and that a MEX file must not change its
-%     inputs; it does not document which other expressions pass a variable's
-%     own storage to a MEX file, so that is unknown: use
-%     PATCH_GATHER_COLUMN_FRESH there.
+%     What else shares storage, in Octave and MATLAB: see NANOMEX_IN_PLACE.
 %     PATCHES sharing storage with IMAGE or a setting is refused (aliased).
 %
 %   Errors
@@ -61,7 +40,7 @@
 %                                           2^31 or more rows or columns
 %     nanomex:patch_gather_column:argShape  PATCHES with fewer than L rows
 %                                           or HEIGHT columns
-%     nanomex:patch_gather_column:setting   COL outside 1..WIDTH while
+%     nanomex:patch_gather_column:setting   COLUMN outside 1..WIDTH while
 %                                           something is to be copied
 %     nanomex:patch_gather_column:aliased   PATCHES shares storage with
 %                                           another argument
@@ -72,12 +51,6 @@
 %     nanomex:notBuilt                      the compiled module is not on
 %                                           the path
 %   A refused call leaves PATCHES unchanged.
-%   Out of memory: Octave makes a full copy of an argument held in a compact
-%   form (a range such as 1:n, eye, diag, a permutation matrix) when the
-%   module first reads it; when the process has no room for the copy, Octave
-%   raises its own error, Octave:bad-alloc ("out of memory or dimension too
-%   large for Octave's index type") or an error without identifier
-%   ("patch_gather_column: failed to allocate N bytes of memory").
 %
 %   Example
 %     img = reshape(1:24, 4, 3, 2);     % r = 0: no border
@@ -86,8 +59,8 @@
 %                         int32(3));
 %     P                                 % [9 10 11 12; 21 22 23 24]
 %
-%   See also PATCH_GATHER_COLUMN_FRESH, PATCH_GATHER,
-%   PATCH_GATHER_COLUMN_SUBSAMPLED.
+%   See also NANOMEX_IN_PLACE, NANOMEX_ERRORS, PATCH_GATHER_COLUMN_FRESH,
+%   PATCH_GATHER, PATCH_GATHER_COLUMN_SUBSAMPLED.
 
 function patch_gather_column(varargin)
 nanomex_not_built('patch_gather_column');
@@ -97,3 +70,10 @@ end
 %! P = zeros (2, 4);
 %! patch_gather_column (reshape (1:24, 4, 3, 2), P, int32 (0), int32 (4), int32 (3), int32 (2), int32 (3));
 %! assert (P, [9 10 11 12; 21 22 23 24]);
+
+%!demo
+%! % the patches of the pixels of interior column 2 only
+%! img = reshape (1:30, 5, 6);      % r = 1 around a 3 x 4 interior
+%! P = zeros (9, 3);
+%! patch_gather_column (img, P, int32 (1), int32 (3), int32 (4), int32 (1), int32 (2));
+%! P

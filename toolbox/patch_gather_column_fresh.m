@@ -1,12 +1,12 @@
 %PATCH_GATHER_COLUMN_FRESH  Patches of one image column, as a new matrix.
-%   P = PATCH_GATHER_COLUMN_FRESH(IMAGE, RADIUS, HEIGHT, WIDTH, PLANES, COL)
+%   P = PATCH_GATHER_COLUMN_FRESH(IMAGE, RADIUS, HEIGHT, WIDTH, PLANES, COLUMN)
 %   returns the L x HEIGHT matrix, L = PLANES*(2*RADIUS+1)^2, that
-%   PATCH_GATHER_COLUMN writes for interior column COL. It creates P with
+%   PATCH_GATHER_COLUMN writes for interior column COLUMN. It creates P with
 %   zeros and calls PATCH_GATHER_COLUMN on it, so no variable of the caller
 %   is written.
 %
 %   Arguments: as for PATCH_GATHER_COLUMN without its PATCHES argument;
-%   arguments after COL are ignored.
+%   arguments after COLUMN are ignored.
 %
 %   Errors
 %     Exactly those of PATCH_GATHER_COLUMN for these arguments with a fresh

@@ -1,6 +1,6 @@
 %PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH  Thinned patches, as a new matrix.
 %   P = PATCH_GATHER_COLUMN_SUBSAMPLED_FRESH(IMAGE, RADIUS, HEIGHT, WIDTH,
-%   PLANES, COL, STEP) returns the Ls x HEIGHT matrix, Ls = PLANES*n^2 with
+%   PLANES, COLUMN, STEP) returns the Ls x HEIGHT matrix, Ls = PLANES*n^2 with
 %   n = floor(2*RADIUS/STEP) + 1, that PATCH_GATHER_COLUMN_SUBSAMPLED writes.
 %   It creates P with zeros and calls the module on it, so no variable of
 %   the caller is written.

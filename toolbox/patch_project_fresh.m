@@ -1,21 +1,21 @@
 %PATCH_PROJECT_FRESH  Patch projections of PATCH_PROJECT, as a new matrix.
-%   Q = PATCH_PROJECT_FRESH(IMAGE, COEF, RADIUS, HEIGHT, WIDTH, PLANES,
-%   BASIS, MU) returns COEF with the projections of PATCH_PROJECT added, and
-%   leaves COEF, and every variable that shares its storage, unchanged. It
-%   copies COEF into fresh storage, calls PATCH_PROJECT on the copy and
-%   returns it. Pass zeros(K, HEIGHT*WIDTH) as COEF for the projections
-%   alone.
+%   Q = PATCH_PROJECT_FRESH(IMAGE, COEFFICIENTS, RADIUS, HEIGHT, WIDTH,
+%   PLANES, BASIS, MEAN) returns COEFFICIENTS with the projections of
+%   PATCH_PROJECT added, and leaves COEFFICIENTS, and every variable that
+%   shares its storage, unchanged. It copies COEFFICIENTS into fresh
+%   storage, calls PATCH_PROJECT on the copy and returns it. Pass
+%   zeros(K, HEIGHT*WIDTH) as COEFFICIENTS for the projections alone.
 %
-%   Arguments: as for PATCH_PROJECT; arguments after MU are ignored.
+%   Arguments: as for PATCH_PROJECT; arguments after MEAN are ignored.
 %
 %   Errors
 %     Exactly those of PATCH_PROJECT for the same call, identifier and
 %     message, raised by PATCH_PROJECT itself. PATCH_PROJECT first checks
-%     the call with an empty stand-in that has COEF's rows, so every check
-%     but one comes before COEF is copied; only COEF's column count (at
-%     least HEIGHT*WIDTH) is checked on the copy. A COEF that is not a real
-%     full double array with fewer than 2^31 rows and columns (a struct,
-%     cell, function handle, single, logical, char, sparse, or a complex
+%     the call with an empty stand-in that has the rows of COEFFICIENTS, so
+%     every check but one comes before COEFFICIENTS is copied; only its
+%     column count (at least HEIGHT*WIDTH) is checked on the copy. A
+%     COEFFICIENTS that is not a real full double array with fewer than
+%     2^31 rows and columns (a struct, cell, function handle, single, logical, char, sparse, or a complex
 %     array even with a zero imaginary part) is not copied: it goes to
 %     PATCH_PROJECT as it is, which refuses it
 %     (nanomex:patch_project:argClass or argSize) before it writes anything.

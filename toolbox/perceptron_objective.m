@@ -53,26 +53,14 @@
 %     nanomex:notBuilt                         the compiled module is not on
 %                                              the path
 %   Every argument is checked before anything is computed.
-%   Out of memory: the memory of each result is asked for before the result
-%   is made (in Octave twice over: Octave copies every result when the call
-%   returns), so a result the process has no room for raises
-%   nanomex:outOfMemory before anything is computed, and nothing is
-%   returned. The host's own error comes instead when memory runs out after
-%   that request, or when there is no room for the full copy Octave makes of
-%   an argument held in a compact form (a range such as 1:n, eye, diag, a
-%   permutation matrix) when the module first reads it: in Octave,
-%   Octave:bad-alloc ("out of memory or dimension too large for Octave's
-%   index type") or an error without identifier ("perceptron_objective:
-%   failed to allocate N bytes of memory"); in MATLAB, MATLAB's own error
-%   (its documentation: a creation call without enough free heap space ends
-%   the MEX file).
 %
 %   Example
 %     X = [1 0; 0 1];  y = [1 2];  wt = [1 1];
 %     [f, dW2, dW1] = perceptron_objective(X, y, zeros(2, 3), zeros(3, 2), wt)
 %     % f = 2*log(0.5); both gradients are zero at zero weights
 %
-%   See also PERCEPTRON_TRAIN, LOGISTIC_OBJECTIVE, NANOMEX_LBFGS.
+%   See also NANOMEX_ERRORS, PERCEPTRON_TRAIN, LOGISTIC_OBJECTIVE,
+%   NANOMEX_LBFGS.
 
 function varargout = perceptron_objective(varargin)
 nanomex_not_built('perceptron_objective');
@@ -83,3 +71,10 @@ end
 %! assert (f, 2 * log (0.5), 1e-15);
 %! assert (dW2, zeros (2, 3));
 %! assert (dW1, zeros (3, 2));
+
+%!demo
+%! % objective and gradients of a two-layer network, 4 hidden units, 3 classes
+%! X = randn (5, 100);  y = randi (3, 1, 100);  wt = ones (1, 100);
+%! W2 = randn (3, 4) / 2;  W1 = randn (4, 5) / 2;
+%! [f, dW2, dW1] = perceptron_objective (X, y, W2, W1, wt);
+%! printf ("f = %.4f; gradient norms %.4f and %.4f\n", f, norm (dW2), norm (dW1));

@@ -43,26 +43,7 @@
 %     weights as new arrays and changes no variable:
 %       W2 = zeros(K, H) + W2init;  W1 = zeros(H, D) + W1init;     % safe
 %       perceptron_train(X, y, W2, W1, wt, rate);
-%     What other arrays passed as W do, in Octave 7.3 (as tested):
-%       - the write reaches the storage of the variable W, and so every
-%         variable that shares it (V = W, a struct field or a cell element
-%         assigned W, V(:) = W), for: W itself or any of those; W(:) and
-%         W(:, :); a range of columns W(:, 2:3) or one column W(:, k); a
-%         range within one column W(2:3, k); a linear range W(4:9);
-%         reshape(W, ...), double(W), full(W), [W], squeeze(W); the
-%         transpose of a vector (W' or W.' of a row or a column);
-%       - a variable that holds a literal (W = [1 2 3], W = 5) shares the
-%         literal's storage with the program text: the next run of that line
-%         starts from the written values;
-%       - the write is lost (the module gets a copy) for: an index vector
-%         W(:, [2 3]); some of the rows W(1:2, :); one element W(k); the
-%         transpose of a matrix; arithmetic (W + 0, -W); a range (1:n), eye,
-%         diag, a permutation matrix.
-%     In MATLAB: MathWorks documents that V = W shares storage until one of
-%     the two is changed, and that a MEX file must not change its inputs; it
-%     does not document which other expressions pass a variable's own
-%     storage to a MEX file, so that is unknown: use PERCEPTRON_TRAIN_FRESH
-%     there.
+%     What else shares storage, in Octave and MATLAB: see NANOMEX_IN_PLACE.
 %     W2 or W1 sharing storage with each other or with X, Y, WT or RATE is
 %     refused (aliased).
 %
@@ -91,27 +72,14 @@
 %                                          path
 %   Every argument, every label included, is checked before the first
 %   update: a refused call leaves W2 and W1 untouched.
-%   Out of memory: the memory of each result is asked for before the result
-%   is made (in Octave twice over: Octave copies every result when the call
-%   returns), so a result the process has no room for raises
-%   nanomex:outOfMemory before anything is computed, and nothing is
-%   returned. The host's own error comes instead when memory runs out after
-%   that request, or when there is no room for the full copy Octave makes of
-%   an argument held in a compact form (a range such as 1:n, eye, diag, a
-%   permutation matrix) when the module first reads it: in Octave,
-%   Octave:bad-alloc ("out of memory or dimension too large for Octave's
-%   index type") or an error without identifier ("perceptron_train: failed
-%   to allocate N bytes of memory"); in MATLAB, MATLAB's own error (its
-%   documentation: a creation call without enough free heap space ends the
-%   MEX file).
 %
 %   Example
 %     W2 = zeros(2, 1) + [0.5; -0.5];  W1 = zeros(1, 1) + 0.3;
 %     [f, dW2, dW1] = perceptron_train(1, 2, W2, W1, 1, 0.1);
 %     % f = -0.8494, W2 is now [0.4833; -0.4833], W1 is 0.0905
 %
-%   See also PERCEPTRON_TRAIN_FRESH, PERCEPTRON_OBJECTIVE, NANOMEX_SHARDED,
-%   SQUASH_INTERP.
+%   See also NANOMEX_IN_PLACE, NANOMEX_ERRORS, PERCEPTRON_TRAIN_FRESH,
+%   PERCEPTRON_OBJECTIVE, NANOMEX_SHARDED, SQUASH_INTERP.
 
 function varargout = perceptron_train(varargin)
 nanomex_not_built('perceptron_train');
@@ -123,3 +91,14 @@ end
 %! assert (f, -0.849433068, 1e-9);
 %! assert (W2, [0.483307671; -0.483307671], 1e-9);
 %! assert (W1, 0.0904524584, 1e-10);
+
+%!demo
+%! % six passes of SGD on two separable classes; the objective rises
+%! X = [randn(2, 100) - 1, randn(2, 100) + 1];  y = [ones(1, 100), 2 * ones(1, 100)];
+%! W2 = zeros (2, 3) + randn (2, 3) / 2;  W1 = zeros (3, 2) + randn (3, 2) / 2;
+%! f = zeros (1, 6);
+%! for pass = 1:6
+%!   f(pass) = perceptron_train (X, y, W2, W1, ones (1, 200), 0.05);
+%! end
+%! plot (1:6, f, "o-"); xlabel ("pass"); ylabel ("f"); title ("perceptron\\_train");
+%! f

@@ -22,26 +22,13 @@
 %     nanomex:outOfMemory             the result could not be allocated
 %     nanomex:internal                an unexpected failure in the module
 %     nanomex:notBuilt                the compiled module is not on the path
-%   Out of memory: the memory of each result is asked for before the result
-%   is made (in Octave twice over: Octave copies every result when the call
-%   returns), so a result the process has no room for raises
-%   nanomex:outOfMemory before anything is computed, and nothing is
-%   returned. The host's own error comes instead when memory runs out after
-%   that request, or when there is no room for the full copy Octave makes of
-%   an argument held in a compact form (a range such as 1:n, eye, diag, a
-%   permutation matrix) when the module first reads it: in Octave,
-%   Octave:bad-alloc ("out of memory or dimension too large for Octave's
-%   index type") or an error without identifier ("squash_interp: failed to
-%   allocate N bytes of memory"); in MATLAB, MATLAB's own error (its
-%   documentation: a creation call without enough free heap space ends the
-%   MEX file).
 %
 %   Example
 %     x = linspace(-3, 3, 7);
 %     y = squash_interp(x);           % close to tanh(x)
 %     max(abs(y - tanh(x)))           % below 2e-3
 %
-%   See also TANH, PERCEPTRON_TRAIN.
+%   See also NANOMEX_ERRORS, TANH, PERCEPTRON_TRAIN.
 
 function varargout = squash_interp(varargin)
 nanomex_not_built('squash_interp');
@@ -53,3 +40,10 @@ end
 %! assert (size (y), size (x));
 %! assert (max (abs (y - tanh (x))) < 2e-3);
 %! assert (squash_interp ([-20 -10 0 10 20 NaN]), [tanh(-10) tanh(-10) 0 tanh(10) tanh(10) NaN]);
+
+%!demo
+%! % the table tanh beside tanh, and its error (below 2e-3)
+%! x = linspace (-4, 4, 401);
+%! y = squash_interp (x);
+%! printf ("largest error against tanh: %.2g\n", max (abs (y - tanh (x))));
+%! plot (x, y, x, tanh (x), "--"); legend ("squash\\_interp", "tanh"); title ("table tanh");

@@ -288,15 +288,15 @@ TEST(LogisticObjective, RefusedInput)
     nt::Array y0 = nt::drow({0.5, 1}), y3 = nt::drow({1, 3}), yn = nt::drow({nan, 1});
     const std::vector<nt::Refusal> cases = {
         {3, {X, y, W, w}, "nargout", "returns at most 2 results, 3 requested"},
-        {2, {X, y, W}, "nargin", "needs 4 arguments (X, y, W, w), got 3"},
+        {2, {X, y, W}, "nargin", "needs 4 arguments (X, y, W, wt), got 3"},
         {1, {s, y, W, w}, "argClass", "argument 1 (X) must be a real full double array"},
         {1, {X, i32, W, w}, "argClass", "argument 2 (y)"},
         {1, {X, y, sp, w}, "argClass", "argument 3 (W)"},
-        {1, {X, y, W, c}, "argClass", "argument 4 (w)"},
+        {1, {X, y, W, c}, "argClass", "argument 4 (wt)"},
         {1, {X, y, W_narrow, w}, "argShape", "argument 3 (W) needs at least 3 columns (one per row of X), got 2"},
         {1, {X, y, W_none, w}, "argShape", "argument 3 (W) needs at least 1 row"},
         {1, {X, y_short, W, w}, "argSize", "argument 2 (y) needs at least 2 elements"},
-        {1, {X, y, W, w_short}, "argSize", "argument 4 (w) needs at least 2 elements"},
+        {1, {X, y, W, w_short}, "argSize", "argument 4 (wt) needs at least 2 elements"},
         {1, {X, y0, W, w}, "labelRange", "element 1 is 0.5"},
         {1, {X, y3, W, w}, "labelRange", "element 2 is 3; every label must lie in 1..2"},
         {1, {X, yn, W, w}, "labelRange", "element 1 is nan"},

@@ -394,7 +394,7 @@ TEST(PerceptronTrain, RefusedInputLeavesTheWeightsAlone)
     const std::string P = "nanomex:perceptron_train:";
     const std::vector<nt::Refusal> cases = {
         {4, {X, y, W2, W1, w, rate}, "nargout", "returns at most 3 results, 4 requested"},
-        {3, {X, y, W2, W1, w}, "nargin", "needs 6 arguments (X, y, W2, W1, w, rate), got 5"},
+        {3, {X, y, W2, W1, w}, "nargin", "needs 6 arguments (X, y, W2, W1, wt, rate), got 5"},
         {3, {s, y, W2, W1, w, rate}, "argClass", "argument 1 (X)"},
         {3, {X, y, s, W1, w, rate}, "argClass", "argument 3 (W2)"},
         {3, {X, y, W2, s, w, rate}, "argClass", "argument 4 (W1)"},
@@ -405,14 +405,14 @@ TEST(PerceptronTrain, RefusedInputLeavesTheWeightsAlone)
         {3, {X, y, W2_cols, W1, w, rate}, "argShape", "argument 3 (W2) needs 4 columns"},
         {3, {X, y, W2_none, W1_cols, w, rate}, "argShape", "argument 4 (W1) needs 2 columns"},
         {3, {X, y_short, W2, W1, w, rate}, "argSize", "argument 2 (y) needs at least 3 elements"},
-        {3, {X, y, W2, W1, w_short, rate}, "argSize", "argument 5 (w) needs at least 3 elements"},
+        {3, {X, y, W2, W1, w_short, rate}, "argSize", "argument 5 (wt) needs at least 3 elements"},
         {3, {X, y_late, W2, W1, w, rate}, "labelRange", "element 3 is 3"},
         {3, {X, y_nan, W2, W1, w, rate}, "labelRange", "element 2 is nan"},
     };
     nt::expect_refusals("perceptron_train", cases);
     const std::vector<const mxArray*> valid = {X, y, W2, W1, w, rate};
     nt::expect_shared_storage_refused("perceptron_train", 3, valid, {3, 4},
-                                      {"X", "y", "W2", "W1", "w", "rate"});
+                                      {"X", "y", "W2", "W1", "wt", "rate"});
     // labels that are the trained weights (once crashed the host: the update
     // turned them into class numbers beyond K)
     nt::Array X2 = nt::dmat(2, 2, {1, 3, 2, 4}), V2 = nt::dmat(2, 3, {1, 1, 1, 1, 1, 1});

@@ -1,5 +1,6 @@
 % Every module source in modules/ comes with the files that make a module
-% of the toolbox, and Contents.m lists every module of the source tree.
+% of the toolbox, and the overview, toolbox/nanomex.m, lists every module
+% of the source tree.
 %
 % The files of module NAME (modules/NAME.cpp) and where each is checked:
 %   tests/cpp/test_NAME.cpp       here
@@ -7,7 +8,7 @@
 %   toolbox/nanomex_selftest.m    here (an entry in the table of checks)
 %   README.md                     here (a row in the table under "## Modules")
 %   legacy/layout.txt             here (a line, with no hosts when it ships for none)
-%   toolbox/Contents.m            here
+%   toolbox/nanomex.m             here (its line in the overview)
 %   toolbox/NAME.m                test_help_convention.m
 %   tests/calls.h                 tests/cpp/test_registry.cpp
 
@@ -36,9 +37,9 @@
 %!    missing{end+1} = ["legacy/layout.txt has no line for " name ...
 %!                      " (its hosts, or none when it ships for no shipping host)"];
 %!  end
-%!  contents = fileread (fullfile (root, "toolbox", "Contents.m"));
-%!  if (isempty (regexp (contents, ["\\<" name "\\>"], "once")))
-%!    missing{end+1} = ["toolbox/Contents.m does not list " name];
+%!  overview = fileread (fullfile (root, "toolbox", "nanomex.m"));
+%!  if (isempty (regexp (overview, ['^%   ' name ' +- '], "once", "lineanchors")))
+%!    missing{end+1} = ["toolbox/nanomex.m does not list " name " (a line %   " name "  - Summary.)"];
 %!  end
 %!endfunction
 
@@ -63,15 +64,17 @@
 %! assert (isempty (missing_files (root, "squash_interp")));
 
 %!test
-%! % each entry is the H1 line of a file in the toolbox folder
+%! % each entry of the overview is the H1 line of a file in the toolbox
+%! % folder, and help nanomex shows the overview
 %! here = fileparts (which ("nanomex_build"));
-%! s = fileread (fullfile (here, "Contents.m"));
+%! s = fileread (fullfile (here, "nanomex.m"));
+%! assert (! isempty (strfind (evalc ("help nanomex"), "nanomex_shard ")));
 %! entries = regexp (s, '^%   (\w+) +- (.*?)\s*$', "tokens", "lineanchors");
 %! assert (numel (entries) >= 20);
 %! for e = entries
 %!   [name, summary] = deal (e{1}{:});
 %!   file = fullfile (here, [name ".m"]);
-%!   assert (exist (file, "file") == 2, ["Contents lists a missing file: " name]);
+%!   assert (exist (file, "file") == 2, ["nanomex.m lists a missing file: " name]);
 %!   h1 = strsplit (fileread (file), "\n"){1};
 %!   assert (h1, ["%" upper(name) "  " summary]);
 %! end

@@ -1,7 +1,9 @@
 % Every module's help file follows the toolbox's one convention: an H1 line
 % "%NAME  Summary" of at most 76 characters, the sections users look for,
-% every error identifier the module can raise, and a body that raises
-% nanomex:notBuilt through the shared stub.
+% every error identifier the module can raise, a See also pointer to the
+% topic pages that state what modules share (help nanomex_errors, and help
+% nanomex_in_place for a module that writes in place) instead of their
+% text, and a body that raises nanomex:notBuilt through the shared stub.
 
 %!function reasons = module_reasons (src)
 %!  % The reasons a module's argument checks can raise, from its source: the
@@ -70,9 +72,18 @@
 %!             [name ": no section " section{1}]);
 %!   end
 %!   src = with_headers (fullfile (root, "modules", m.name), fullfile (root, "core"));
-%!   for r = module_reasons (src)
+%!   reasons = module_reasons (src);
+%!   for r = reasons
 %!     id = ["nanomex:" name ":" r{1}];
 %!     assert (! isempty (strfind (help, id)), [name ": help does not list " id]);
+%!   end
+%!   see = regexp (help, '^%   See also (.*?)(^%\s*$|\z)', "tokens", "once", "lineanchors"){1};
+%!   topics = {"NANOMEX_ERRORS", "Octave:bad-alloc"; "NANOMEX_IN_PLACE", "MathWorks documents"};
+%!   for t = 1:(1 + any (strcmp (reasons, "aliased")))   % aliased: it writes in place
+%!     assert (! isempty (regexp (see, ['\<' topics{t, 1} '\>'], "once")), ...
+%!             [name ": See also does not name " topics{t, 1}]);
+%!     assert (isempty (strfind (help, topics{t, 2})), ...
+%!             [name ": help repeats the text of " lower(topics{t, 1}) " instead of pointing to it"]);
 %!   end
 %!   for id = {"nanomex:outOfMemory", "nanomex:internal", "nanomex:notBuilt"}
 %!     assert (! isempty (strfind (help, id{1})), [name ": help does not list " id{1}]);
@@ -148,4 +159,42 @@
 %!   for id = mine
 %!     assert (! isempty (strfind (help, id{1})), [name{1} ": help does not list " id{1}]);
 %!   end
+%! end
+
+%!function names = help_argument_names (help)
+%!  % the names the Arguments section of a help text lists, in order: each
+%!  % entry's leading NAME or NAME, NAME, ... at the entries' indentation
+%!  section = regexp (help, '^%   Arguments[^\n]*\n(.*?)^%   [A-Z]', "tokens", "once", "lineanchors");
+%!  names = {};
+%!  if (isempty (section)), return; end
+%!  for e = regexp (section{1}, '^%     ([A-Z][A-Z0-9_]*(?:, [A-Z][A-Z0-9_]*)*)(?=\s|$)', "tokens", "lineanchors")
+%!    names = [names, strsplit(e{1}{1}, ", ")];
+%!  end
+
+%!test
+%! % one name per argument: the names a module's errors give (its refusal of
+%! % a call with no arguments lists them all) are its help's Arguments, in
+%! % capitals and in order; so are nanomex_shard's per-sample arrays for
+%! % each module in its table
+%! here = fileparts (which ("nanomex_build"));
+%! mods = dir (fullfile (fileparts (here), "modules", "*.cpp"));
+%! for m = mods'
+%!   name = m.name(1:end-4);
+%!   err = expect_error (["nanomex:" name ":nargin"], @() feval (name));
+%!   said = regexp (err.message, 'arguments? \(([^)]*)\)', "tokens", "once");
+%!   assert (! isempty (said), [name ": no names in its nargin message: " err.message]);
+%!   listed = help_argument_names (fileread (fullfile (here, [name ".m"])));
+%!   assert (isequal (listed, upper (strsplit (said{1}, ", "))), ...
+%!           [name ": the help's Arguments (" strjoin(listed, ", ") ") are not the names its errors give (" said{1} ")"]);
+%! end
+%! shard_help = fileread (fullfile (here, "nanomex_shard.m"));
+%! err = expect_error ("nanomex:nanomex_shard:module", @() nanomex_shard ("no_such_module"));
+%! sharded = strsplit (regexp (err.message, 'must name (.*)$', "tokens", "once"){1}, ", ");
+%! assert (numel (sharded) >= 5, err.message);
+%! for name = sharded
+%!   err = expect_error ("nanomex:nanomex_shard:nargin", @() nanomex_shard (name{1}));
+%!   said = regexp (err.message, 'arrays \(([^)]*)\)', "tokens", "once"){1};
+%!   row = regexp (shard_help, ['^%     ' name{1} ' +([A-Z]\w*(?:, [A-Z]\w*)*)'], "tokens", "once", "lineanchors");
+%!   assert (! isempty (row) && strcmp (row{1}, said), ...
+%!           ["nanomex_shard: the help's DATA for " name{1} " is not what its error names (" said ")"]);
 %! end

@@ -421,8 +421,8 @@
 %!test
 %! % what a module with a sharded form needs besides its row in the table
 %! % of forms (toolbox/private/nanomex_shard_forms.m): its row in
-%! % nanomex_shard's help and in the README's table under "Many cores", and
-%! % a case in shard_cases above
+%! % nanomex_shard's help and in the table under "The sharded forms" of
+%! % doc/sharded.md, and a case in shard_cases above
 %! here = fileparts (which ("nanomex_build"));
 %! cd0 = pwd (); cd (fullfile (here, "private"));
 %! unwind_protect
@@ -431,16 +431,18 @@
 %!   cd (cd0);
 %! end_unwind_protect
 %! help_text = fileread (fullfile (here, "nanomex_shard.m"));
-%! readme = fileread (fullfile (fileparts (here), "README.md"));
-%! many = readme(strfind (readme, "## Many cores"):end);
+%! notes = fileread (fullfile (fileparts (here), "doc", "sharded.md"));
+%! forms = regexp (notes, '^## The sharded forms\s*$(.*?)^## ', "tokens", "once", "lineanchors");
+%! assert (! isempty (forms), "doc/sharded.md: no section ""## The sharded forms"" followed by another");
+%! forms = forms{1};
 %! cases = shard_cases ();
 %! missing = {};
 %! for m = modules
 %!   if (isempty (regexp (help_text, ['^%     ' m{1} ' '], "once", "lineanchors")))
 %!     missing{end+1} = ["toolbox/nanomex_shard.m: no row for " m{1} " in the help's table"];
 %!   end
-%!   if (isempty (strfind (many, ["| `" m{1} "` |"])))
-%!     missing{end+1} = ["README.md: no row | `" m{1} "` | in the table under ""## Many cores"""];
+%!   if (isempty (strfind (forms, ["| `" m{1} "` |"])))
+%!     missing{end+1} = ["doc/sharded.md: no row | `" m{1} "` | in the table under ""## The sharded forms"""];
 %!   end
 %!   if (! any (strcmp (cases(:, 1), m{1})))
 %!     missing{end+1} = ["tests/octave/test_nanomex_sharded.m: no case for " m{1} " in shard_cases"];

@@ -29,10 +29,13 @@
 %!   fprintf (fid, "assert (column_swap_fresh ([1 2], int32 ([2 2])), [2 1]);\n");
 %!   fprintf (fid, "assert (exist (fullfile (fileparts (which ('nanomex_demo')), 'demo', 'demo_load.m'), 'file') == 2);\n");
 %!   fprintf (fid, "printf ('ok companions\\n');\n");
+%!   fprintf (fid, "assert (nanomex_selftest ());\n");   % what a user runs after pkg install
 %!   fclose (fid);
 %!   [status, out] = system (sprintf ("cd '%s' && octave-cli --no-gui --norc --quiet --no-history check.m 2>&1", tmp));
 %!   assert (status, 0, out);
 %!   assert (! isempty (strfind (out, "ok companions")), out);
+%!   desc = fileread (fullfile (tmp, "p", ["nanomex-" strtrim(fileread (fullfile (root, "VERSION")))], "packinfo", "DESCRIPTION"));
+%!   assert (! isempty (regexp (desc, '^Suggests: parallel\>', "once", "lineanchors")), desc);
 %!   srcs = dir (fullfile (root, "modules", "*.cpp"));
 %!   for s = srcs'
 %!     assert (! isempty (strfind (out, ["ok " s.name(1:end-4)])), out);

@@ -110,7 +110,7 @@
 %!error <argument 3 \(W2\) needs 2 columns \(one per row of W1\), got 1> perceptron_objective (1, 1, 1, [1; 1], 1)
 %!error <argument 3 \(W2\) needs at least 1 row> perceptron_objective (1, 1, zeros (0, 1), 1, 1)
 %!error <argument 2 \(y\) needs at least 2 elements> perceptron_objective ([1 1], 1, 1, 1, [1 1])
-%!error <argument 5 \(w\) needs at least 2 elements> perceptron_objective ([1 1], [1 1], 1, 1, 1)
+%!error <argument 5 \(wt\) needs at least 2 elements> perceptron_objective ([1 1], [1 1], 1, 1, 1)
 %!error id=nanomex:perceptron_objective:labelRange perceptron_objective ([1 1], [1 0.5], 1, 1, [1 1])
 %!error id=nanomex:perceptron_objective:labelRange perceptron_objective ([1 1], [1 2], 1, 1, [1 1])
 %!error id=nanomex:perceptron_objective:labelRange perceptron_objective ([1 1], [NaN 1], 1, 1, [1 1])

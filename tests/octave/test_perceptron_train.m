@@ -95,7 +95,7 @@
 %! % every pair of a trained weight matrix and another argument, sharing
 %! % storage by assignment (B = A): refused, nothing changed. The smallest
 %! % network has one of everything, so that any array fits any role.
-%! names = {"X", "y", "W2", "W1", "w", "rate"};
+%! names = {"X", "y", "W2", "W1", "wt", "rate"};
 %! for wr = 3:4
 %!   for o = setdiff (1:6, wr)
 %!     args = {1, 1, 0.5, 0.25, 1, 0.1};
