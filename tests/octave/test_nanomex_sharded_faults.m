@@ -220,8 +220,7 @@
 %! cd (fullfile (fileparts (which ("nanomex_build")), "private"));
 %! unwind_protect
 %!   nb = 5;
-%!   jobs = arrayfun (@(k) nanomex_shard_protocol ("job", "k1000002", 7, k, "run", struct ()), 1:2, ...
-%!                    "UniformOutput", false);
+%!   jobs = nanomex_shard_protocol ("jobs", "k1000002", 7, 2, "run", struct ("folder", "/tmp/f"));
 %!   good = cellfun (@(j) nanomex_shard_protocol ("reply", j), jobs, "UniformOutput", false);
 %!   good{1}.blocks = [1 3 5]; good{2}.blocks = [2 4];
 %!   good{1}.carried = {{}, {}, {}}; good{2}.carried = {{}, {}};   % all in their files

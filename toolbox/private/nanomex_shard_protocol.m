@@ -1,11 +1,10 @@
 function varargout = nanomex_shard_protocol(op, varargin)
 %NANOMEX_SHARD_PROTOCOL  The jobs a data set sends its workers, and the checks of their replies.
-%   JOB = NANOMEX_SHARD_PROTOCOL('job', TOKEN, NUMBER, SLOT, OP, FIELDS) is
-%   job SLOT of call NUMBER of the data set TOKEN: the struct FIELDS with
-%   op, token, number and slot set (see NANOMEX_SHARD_WORKER).
 %   [JOBS, PACKED] = NANOMEX_SHARD_PROTOCOL('jobs', TOKEN, NUMBER, P, OP,
-%   FIELDS, BLOCKS) are the jobs of slots 1 to P, and each packed, at once
-%   (BLOCKS(k), when given, the blocks of job k).
+%   FIELDS, BLOCKS) are the jobs 1 to P of call NUMBER of the data set
+%   TOKEN, each the struct FIELDS with op, token, number and slot set (see
+%   NANOMEX_SHARD_WORKER), and each packed (BLOCKS(k), when given, the
+%   blocks of job k).
 %   REPLY = NANOMEX_SHARD_PROTOCOL('reply', JOB) is the worker's reply to
 %   JOB before it has done anything: it says it is one (reply =
 %   'nanomex_shard_worker', a field no job has, so that a function of the
@@ -46,13 +45,6 @@ switch op
     varargout{1} = unpack(varargin{1});
   case 'jobs'
     [varargout{1}, varargout{2}] = jobs_of(varargin{:});
-  case 'job'
-    [token, number, slot, kind, job] = deal(varargin{:});
-    job.op = kind;
-    job.token = token;
-    job.number = number;
-    job.slot = slot;
-    varargout{1} = job;
   case 'reply'
     job = varargin{1};
     varargout{1} = struct('reply', 'nanomex_shard_worker', 'token', job.token, 'number', job.number, ...
@@ -94,10 +86,9 @@ end
 end
 
 function ok = own(r, job)
-ok = isstruct(r) && isscalar(r) && isfield(r, 'reply') && strcmp(r.reply, 'nanomex_shard_worker') ...
-     && isfield(r, 'token') && strcmp(r.token, job.token) ...
-     && isfield(r, 'number') && isnumeric(r.number) && isscalar(r.number) && r.number == job.number ...
-     && isfield(r, 'slot') && isnumeric(r.slot) && isscalar(r.slot) && r.slot == job.slot;
+% A reply comes from UNPACK, which gives every field of a reply or none.
+ok = isstruct(r) && isfield(r, 'reply') && strcmp(r.reply, 'nanomex_shard_worker') ...
+     && strcmp(r.token, job.token) && r.number == job.number && r.slot == job.slot;
 end
 
 function [per, err, status] = gather(replies, jobs, nb, read)
@@ -111,16 +102,11 @@ if numel(replies) < numel(jobs)
 end
 missing = false;
 for k = 1:numel(jobs)
-  r = replies{k};
-  j = jobs{k};
-  % own(r, j), written out: this runs for every reply of every call
-  if ~(isstruct(r) && isfield(r, 'reply') && strcmp(r.reply, 'nanomex_shard_worker') ...
-       && strcmp(r.token, j.token) && r.number == j.number ...
-       && r.slot == j.slot)
+  if ~own(replies{k}, jobs{k})
     status = 'foreign';
     return;
   end
-  missing = missing || r.missing;
+  missing = missing || replies{k}.missing;
 end
 if missing
   status = 'missing';
