@@ -61,9 +61,7 @@ switch op
   case 'free'
     varargout{1} = free_bytes(varargin{1});
   case 'file'
-    % fullfile costs 0.2 ms a call
-    varargout{1} = [varargin{1}, filesep(), varargin{2}, sprintf('%d_', varargin{3:end})];
-    varargout{1}(end) = [];
+    varargout{1} = [varargin{1}, filesep(), name(varargin{2:end})];   % fullfile costs 0.2 ms a call
   case 'write'
     varargout{1} = write_file(varargin{:});
   case 'begin joined'
@@ -84,7 +82,7 @@ switch op
   case 'carried'
     varargout{1} = 65536;
   case 'marks'
-    varargout{1} = arrayfun(@(k) sprintf('d%d_%d', varargin{1}, k), 1:varargin{2}, 'UniformOutput', false);
+    varargout{1} = arrayfun(@(k) name('d', varargin{1}, k), 1:varargin{2}, 'UniformOutput', false);
   case 'marked'
     listed = readdir(varargin{1});
     marks = varargin{2};
@@ -100,6 +98,12 @@ switch op
   otherwise
     error('nanomex:internal', 'nanomex_shard_transport: unknown operation %s', op);
 end
+end
+
+function n = name(kind, varargin)
+% A file's name within its folder: its kind, then its numbers apart by _.
+n = [kind, sprintf('%d_', varargin{:})];
+n(end) = [];
 end
 
 function base = base_folder(chosen)
